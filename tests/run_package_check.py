@@ -33,11 +33,15 @@ def main():
     cpack, build, transcripts = sys.argv[1:4]
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        subprocess.run(
+        built = subprocess.run(
             [cpack, "--config", os.path.join(build, "CPackConfig.cmake"), "-B", work],
-            check=True,
             capture_output=True,
+            text=True,
         )
+        if built.returncode != 0:
+            print(f"cpack failed with exit status {built.returncode}:")
+            print(built.stdout + built.stderr)
+            return 1
         packages = glob.glob(os.path.join(work, "rozbitek_*.deb"))
         if len(packages) != 1:
             print(f"expected one package, found {packages}")

@@ -1,0 +1,50 @@
+# How the game's tests are registered. Every group is always registered: a
+# test whose tool is missing still shows in CTest's summary, as skipped, and
+# fails under CI (CI=true), where every tool must be there.
+
+set(ROZBITEK_SKIP_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../tests/skip_test.cmake)
+
+# add_game_test(NAME LABELS label... TIMEOUT seconds [NEEDS tool...] COMMAND ...)
+# Each tool is a variable that is true when the tool is there, with a line
+# ABOUT_<variable> saying what to install when it is not.
+function(add_game_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "LABELS;NEEDS;COMMAND")
+  set(missing "")
+  foreach(tool IN LISTS arg_NEEDS)
+    if(NOT ${tool})
+      list(APPEND missing "${ABOUT_${tool}}")
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing ", " missing)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DREASON=missing ${missing}"
+                                  -P ${ROZBITEK_SKIP_SCRIPT})
+  else()
+    add_test(NAME ${name} COMMAND ${arg_COMMAND})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT ${arg_TIMEOUT}
+                                          SKIP_REGULAR_EXPRESSION "^SKIPPED: ")
+endfunction()
+
+# The tools, found without demanding any: building and playing the game needs none.
+find_package(Python3 COMPONENTS Interpreter)
+set(ABOUT_Python3_FOUND "Python 3 (Debian: python3)")
+find_package(GTest QUIET)
+set(ABOUT_GTest_FOUND "GoogleTest (Debian: libgtest-dev, libgmock-dev)")
+find_program(VALGRIND valgrind)
+set(ABOUT_VALGRIND "valgrind (Debian: valgrind)")
+find_program(GROFF groff)
+set(ABOUT_GROFF "groff (Debian: groff-base)")
+set(HAVE_PEXPECT FALSE)
+if(Python3_FOUND)
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import pexpect" RESULT_VARIABLE no_pexpect
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(no_pexpect EQUAL 0)
+    set(HAVE_PEXPECT TRUE)
+  endif()
+endif()
+set(ABOUT_HAVE_PEXPECT "pexpect for ${Python3_EXECUTABLE} (Debian: python3-pexpect)")
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+set(ABOUT_DPKG_SHLIBDEPS "dpkg-shlibdeps (Debian: dpkg-dev)")
+find_program(FILE_PROGRAM file)
+set(ABOUT_FILE_PROGRAM "file (Debian: file), which CPack's Debian generator runs")

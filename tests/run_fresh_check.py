@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Follows the README on a fresh Debian 12, as a newcomer would.
+
+usage: run_fresh_check.py [--keep]   (as root)
+
+Builds a minimal Debian 12 root with debootstrap (cached outside the tree,
+in ~/.cache/rozbitek), adds git, make, sudo and a user with sudo rights,
+clones the committed tree into it and, as that user, runs `make play` on a
+scripted session, whose bytes must be a transcript's, and `make test`, whose
+summary must show every group passed and nothing skipped. The archive is the
+one this machine's apt uses.
+"""
+
+import argparse
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import common
+
+SUITE = "bookworm"
+BASE_PACKAGES = "git,make,sudo"
+USER = "player"
+SESSION = "rest_then_report"
+GROUPS = ("unit", "transcript", "memcheck", "streams", "terminal", "manual", "package", "fuzz")
+PROJECT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def archive():
+    """The Debian archive that this machine's apt configuration names for the suite."""
+    targets = subprocess.run(
+        ["apt-get", "indextargets", "--format", "$(REPO_URI) $(RELEASE)"],
+        check=True, capture_output=True, text=True,
+    ).stdout.split("\n")
+    for target in targets:
+        if target.split()[1:] == [SUITE]:
+            return target.split()[0]
+    sys.exit(f"no Debian {SUITE} archive in this machine's apt configuration")
+
+
+def base_root(cache, mirror):
+    """A pristine root, made once for each archive and package set."""
+    key = hashlib.sha256(f"{mirror} {SUITE} {BASE_PACKAGES} {USER}".encode()).hexdigest()[:12]
+    base = os.path.join(cache, f"base-{key}")
+    if os.path.isdir(base):
+        return base
+    making = base + ".new"
+    shutil.rmtree(making, ignore_errors=True)
+    print(f"fresh-check: making a minimal Debian {SUITE} root from {mirror}", flush=True)
+    subprocess.run(
+        ["debootstrap", "--variant=minbase", f"--include={BASE_PACKAGES}", SUITE, making, mirror],
+        check=True, stdout=subprocess.DEVNULL,
+    )
+    subprocess.run(["chroot", making, "useradd", "--create-home", "--shell", "/bin/bash", USER], check=True)
+    with open(os.path.join(making, "etc/sudoers.d", USER), "w") as sudoers:
+        sudoers.write(f"{USER} ALL=(ALL) NOPASSWD: ALL\n")
+    subprocess.run(["apt-get", "clean"], cwd="/", check=False)
+    os.rename(making, base)
+    return base
+
+
+def mounts_under(root):
+    with open("/proc/self/mounts") as mounts:
+        return [line.split()[1] for line in mounts if line.split()[1].startswith(root + "/")]
+
+
+class Root:
+    """A copy of the base root with proc, dev and dev/pts mounted, always unmounted after."""
+
+    def __init__(self, base, path):
+        self.path = path
+        self.mounted = []
+        self.remove()
+        subprocess.run(["cp", "-a", base, path], check=True)
+        for source, name, kind in (("proc", "proc", ["-t", "proc"]), ("/dev", "dev", ["--bind"]),
+                                   ("/dev/pts", "dev/pts", ["--bind"])):
+            target = os.path.join(path, name)
+            subprocess.run(["mount", *kind, source, target], check=True)
+            self.mounted.append(target)
+        for name in ("etc/resolv.conf", "etc/hosts"):
+            shutil.copyfile("/" + name, os.path.join(path, name))
+
+    def unmount(self):
+        for target in reversed(self.mounted):
+            if subprocess.run(["umount", target]).returncode != 0:
+                subprocess.run(["umount", "--lazy", target])
+        self.mounted = []
+
+    def remove(self):
+        if os.path.exists(self.path):
+            # Never delete through a mount: that would empty the machine's own /dev.
+            if mounts_under(self.path):
+                sys.exit(f"fresh-check: {self.path} still has mounts: {mounts_under(self.path)}")
+            shutil.rmtree(self.path)
+
+    def as_user(self, command, **options):
+        return subprocess.run(
+            ["chroot", self.path, "runuser", "-u", USER, "--", "env", "-i", f"HOME=/home/{USER}",
+             f"USER={USER}", f"LOGNAME={USER}", "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8",
+             "bash", "-c", f"cd ~/rozbitek && {command}"],
+            **options,
+        )
+
+
+def timed(label, action):
+    start = time.monotonic()
+    result = action()
+    print(f"fresh-check: {label} took {time.monotonic() - start:.0f} s", flush=True)
+    return result
+
+
+def check_play(root, work):
+    case = common.Case(SESSION)
+    played = timed("make play", lambda: root.as_user("make play", input=case.replies, capture_output=True))
+    with open(os.path.join(work, "play.log"), "wb") as log:
+        log.write(played.stdout + played.stderr)
+    # Before the game come the build's own lines; the game's bytes end the output.
+    game = played.stdout[-len(case.expected):]
+    before = played.stdout[:-len(case.expected)]
+    failures = []
+    if played.returncode != 0:
+        failures.append(f"make play exited with status {played.returncode}")
+    if problem := common.difference(case.expected, game):
+        failures.append(f"make play did not play {SESSION}.out:\n{problem}")
+    elif before and not before.endswith(b"\n"):
+        failures.append("the game's output does not start on a line of its own")
+    return failures
+
+
+def check_test(root, work):
+    log_path = os.path.join(work, "test.log")
+    with open(log_path, "wb") as log:
+        tested = timed("make test", lambda: root.as_user("make test", stdin=subprocess.DEVNULL,
+                                                          stdout=log, stderr=subprocess.STDOUT))
+    with open(log_path, errors="replace") as log:
+        summary = log.read()
+    failures = []
+    if tested.returncode != 0:
+        failures.append(f"make test exited with status {tested.returncode}")
+    if "100% tests passed" not in summary:
+        failures.append("the summary does not show every test passed")
+    if "Skipped" in summary or "Not Run" in summary:
+        failures.append("the summary shows tests that did not run")
+    labels = summary.partition("Label Time Summary:")[2].split()
+    failures += [f"no {group} tests ran" for group in GROUPS if group not in labels]
+    if failures:
+        failures.append(f"the whole output is in {log_path}; its end:\n{summary[-3000:]}")
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--keep", action="store_true", help="leave the used root in place to look into")
+    args = parser.parse_args()
+    if os.geteuid() != 0:
+        sys.exit("fresh-check: making a Debian root and mounting into it needs root")
+    cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "rozbitek")
+    os.makedirs(cache, exist_ok=True)
+    base = timed("the base root", lambda: base_root(cache, archive()))
+
+    root = Root(base, os.path.join(cache, "root"))
+    try:
+        home = os.path.join(root.path, "home", USER)
+        subprocess.run(["git", "clone", "--quiet", PROJECT, os.path.join(home, "rozbitek")], check=True)
+        subprocess.run(["chroot", root.path, "chown", "-R", f"{USER}:{USER}", f"/home/{USER}"], check=True)
+        failures = check_play(root, cache) or check_test(root, cache)
+    finally:
+        root.unmount()
+    if not args.keep:
+        root.remove()
+    for failure in failures:
+        print(f"fresh-check: {failure}")
+    if not failures:
+        print("fresh-check: make play played and make test passed every group on a fresh Debian root")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

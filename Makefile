@@ -85,10 +85,11 @@ lint:
 	cppcheck --enable=warning,style,performance,portability --std=c++20 --language=c++ \
 	  --error-exitcode=1 --inline-suppr --quiet --suppress=missingIncludeSystem -I src src
 
-# The README's two commands, tried as a newcomer on a fresh Debian 12 would.
+# The README's two commands, tried as a newcomer on a fresh Debian 12 would
+# (FRESH_CHECK_FLAGS=--ci: CI's own script there instead, as root).
 fresh-check:
 	$(SETUP) fresh
-	$(if $(filter 0,$(shell id -u)),,sudo) python3 tests/run_fresh_check.py
+	$(if $(filter 0,$(shell id -u)),,sudo) python3 tests/run_fresh_check.py $(FRESH_CHECK_FLAGS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(COVERAGE_DIR) $(FUZZ_DIR)

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Follows the README on a fresh Debian 12, as a newcomer would.
 
-usage: run_fresh_check.py [--keep]   (as root)
+usage: run_fresh_check.py [--ci] [--keep]   (as root)
 
 Builds a minimal Debian 12 root with debootstrap (cached outside the tree,
 in ~/.cache/rozbitek), adds git, make, sudo and a user with sudo rights,
 clones the committed tree into it and, as that user, runs `make play` on a
 scripted session, whose bytes must be a transcript's, and `make test`, whose
-summary must show every group passed and nothing skipped. The archive is the
-one this machine's apt uses.
+summary must show every group passed and nothing skipped. With --ci it runs
+CI's own script there instead, as root. The archive is the one this
+machine's apt uses.
 """
 
 import argparse
@@ -96,11 +97,18 @@ class Root:
                 sys.exit(f"fresh-check: {self.path} still has mounts: {mounts_under(self.path)}")
             shutil.rmtree(self.path)
 
-    def as_user(self, command, **options):
+    def run(self, command, as_root=False, **options):
+        """Runs a shell command in the clone, as the user, or as root the way CI does."""
+        if as_root:
+            who = []
+            env = ["HOME=/root", "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin",
+                   "CI=true", "ROZBITEK_FRESH_ROOT=1"]
+        else:
+            who = ["runuser", "-u", USER, "--"]
+            env = [f"HOME=/home/{USER}", f"USER={USER}", f"LOGNAME={USER}", "PATH=/usr/local/bin:/usr/bin:/bin"]
         return subprocess.run(
-            ["chroot", self.path, "runuser", "-u", USER, "--", "env", "-i", f"HOME=/home/{USER}",
-             f"USER={USER}", f"LOGNAME={USER}", "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8",
-             "bash", "-c", f"cd ~/rozbitek && {command}"],
+            ["chroot", self.path, *who, "env", "-i", *env, "LANG=C.UTF-8",
+             "bash", "-c", f"cd /home/{USER}/rozbitek && {command}"],
             **options,
         )
 
@@ -114,7 +122,7 @@ def timed(label, action):
 
 def check_play(root, work):
     case = common.Case(SESSION)
-    played = timed("make play", lambda: root.as_user("make play", input=case.replies, capture_output=True))
+    played = timed("make play", lambda: root.run("make play", input=case.replies, capture_output=True))
     with open(os.path.join(work, "play.log"), "wb") as log:
         log.write(played.stdout + played.stderr)
     # Before the game come the build's own lines; the game's bytes end the output.
@@ -130,29 +138,40 @@ def check_play(root, work):
     return failures
 
 
-def check_test(root, work):
-    log_path = os.path.join(work, "test.log")
+def logged(root, command, work, as_root=False):
+    """Runs a command with no input, its output kept in a log; gives its status and output."""
+    log_path = os.path.join(work, command.split()[-1].replace("/", "_") + ".log")
     with open(log_path, "wb") as log:
-        tested = timed("make test", lambda: root.as_user("make test", stdin=subprocess.DEVNULL,
-                                                          stdout=log, stderr=subprocess.STDOUT))
+        ran = timed(command, lambda: root.run(command, as_root, stdin=subprocess.DEVNULL, stdout=log,
+                                              stderr=subprocess.STDOUT))
     with open(log_path, errors="replace") as log:
-        summary = log.read()
+        output = log.read()
+    tail = f"the whole output is in {log_path}; its end:\n{output[-3000:]}"
+    return ran.returncode, output, tail
+
+
+def check_ci(root, work):
+    status, _, tail = logged(root, "bash .ci/run", work, as_root=True)
+    return [] if status == 0 else [f"CI's script exited with status {status}", tail]
+
+
+def check_test(root, work):
+    status, summary, tail = logged(root, "make test", work)
     failures = []
-    if tested.returncode != 0:
-        failures.append(f"make test exited with status {tested.returncode}")
+    if status != 0:
+        failures.append(f"make test exited with status {status}")
     if "100% tests passed" not in summary:
         failures.append("the summary does not show every test passed")
     if "Skipped" in summary or "Not Run" in summary:
         failures.append("the summary shows tests that did not run")
     labels = summary.partition("Label Time Summary:")[2].split()
     failures += [f"no {group} tests ran" for group in GROUPS if group not in labels]
-    if failures:
-        failures.append(f"the whole output is in {log_path}; its end:\n{summary[-3000:]}")
-    return failures
+    return failures + [tail] if failures else []
 
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--ci", action="store_true", help="run CI's script as root instead")
     parser.add_argument("--keep", action="store_true", help="leave the used root in place to look into")
     args = parser.parse_args()
     if os.geteuid() != 0:
@@ -166,7 +185,10 @@ def main():
         home = os.path.join(root.path, "home", USER)
         subprocess.run(["git", "clone", "--quiet", PROJECT, os.path.join(home, "rozbitek")], check=True)
         subprocess.run(["chroot", root.path, "chown", "-R", f"{USER}:{USER}", f"/home/{USER}"], check=True)
-        failures = check_play(root, cache) or check_test(root, cache)
+        if args.ci:
+            failures = check_ci(root, cache)
+        else:
+            failures = check_play(root, cache) or check_test(root, cache)
     finally:
         root.unmount()
     if not args.keep:
@@ -174,7 +196,8 @@ def main():
     for failure in failures:
         print(f"fresh-check: {failure}")
     if not failures:
-        print("fresh-check: make play played and make test passed every group on a fresh Debian root")
+        done = "CI's script passed" if args.ci else "make play played and make test passed every group"
+        print(f"fresh-check: {done} on a fresh Debian root")
     return 1 if failures else 0
 
 

@@ -13,6 +13,7 @@ SETUP        ?= scripts/install-deps
 SANITIZE_DIR := build-sanitize
 COVERAGE_DIR := build-coverage
 FUZZ_DIR     := build-fuzz
+PACKAGE_DIR  := build-package
 
 .PHONY: all configure play test bench package sanitize coverage fuzz lint fresh-check clean
 
@@ -40,11 +41,13 @@ bench:
 	python3 bench/run_bench.py $(BUILD_DIR)/rozbitek $(BUILD_DIR)/bench/floor \
 	  $(BUILD_DIR)/tests/peak_memory $(BUILD_DIR)/bench-work
 
-# A Debian package of the game and its manual page, left in the build folder.
+# The Debian package, from a build of its own that links Debian's shared C++
+# runtime: left in build-package/.
 package:
 	$(SETUP) play package
-	$(MAKE) --no-print-directory all
-	cd $(BUILD_DIR) && cpack
+	$(CMAKE) -S . -B $(PACKAGE_DIR) -C cmake/DebianPackage.cmake $(CMAKE_FLAGS)
+	$(CMAKE) --build $(PACKAGE_DIR) --parallel $(JOBS)
+	cd $(PACKAGE_DIR) && cpack
 
 # The game and all of its tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
@@ -92,4 +95,4 @@ fresh-check:
 	$(if $(filter 0,$(shell id -u)),,sudo) python3 tests/run_fresh_check.py $(FRESH_CHECK_FLAGS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(COVERAGE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(COVERAGE_DIR) $(FUZZ_DIR) $(PACKAGE_DIR)

@@ -7,7 +7,8 @@ Builds a minimal Debian 12 root with debootstrap (cached outside the tree,
 in ~/.cache/rozbitek), adds git, make, sudo and a user with sudo rights,
 clones the committed tree into it and, as that user, runs `make play` on a
 scripted session, whose bytes must be a transcript's, and `make test`, whose
-summary must show every group passed and nothing skipped. With --ci it runs
+summary must show every group passed and nothing skipped; then installs the
+package that `make package` builds and plays `rozbitek` from the PATH. With --ci it runs
 CI's own script there instead, as root. The archive is the one this
 machine's apt uses.
 """
@@ -138,9 +139,9 @@ def check_play(root, work):
     return failures
 
 
-def logged(root, command, work, as_root=False):
-    """Runs a command with no input, its output kept in a log; gives its status and output."""
-    log_path = os.path.join(work, command.split()[-1].replace("/", "_") + ".log")
+def logged(root, name, command, work, as_root=False):
+    """Runs a command with no input, its output kept in NAME.log; gives its status and output."""
+    log_path = os.path.join(work, name + ".log")
     with open(log_path, "wb") as log:
         ran = timed(command, lambda: root.run(command, as_root, stdin=subprocess.DEVNULL, stdout=log,
                                               stderr=subprocess.STDOUT))
@@ -151,12 +152,12 @@ def logged(root, command, work, as_root=False):
 
 
 def check_ci(root, work):
-    status, _, tail = logged(root, "bash .ci/run", work, as_root=True)
+    status, _, tail = logged(root, "ci", "bash .ci/run", work, as_root=True)
     return [] if status == 0 else [f"CI's script exited with status {status}", tail]
 
 
 def check_test(root, work):
-    status, summary, tail = logged(root, "make test", work)
+    status, summary, tail = logged(root, "test", "make test", work)
     failures = []
     if status != 0:
         failures.append(f"make test exited with status {status}")
@@ -167,6 +168,23 @@ def check_test(root, work):
     labels = summary.partition("Label Time Summary:")[2].split()
     failures += [f"no {group} tests ran" for group in GROUPS if group not in labels]
     return failures + [tail] if failures else []
+
+
+def check_installed_package(root, work):
+    """The package that `make package` builds installs a game on the player's PATH, with its manual page."""
+    status, _, tail = logged(root, "package", "make package && sudo apt-get install --yes --quiet ./build-package/rozbitek_*.deb man-db",
+                             work)
+    if status != 0:
+        return [f"building or installing the package failed with status {status}", tail]
+    case = common.Case(SESSION)
+    played = root.run("cd / && rozbitek", input=case.replies, capture_output=True)
+    manual = root.run("man --pager=cat rozbitek", capture_output=True)
+    failures = []
+    if problem := common.difference(case.expected, played.stdout):
+        failures.append(f"the installed rozbitek on the PATH does not play {SESSION}:\n{problem}")
+    if manual.returncode != 0 or b"rozbitek - a castaway on the moon" not in manual.stdout:
+        failures.append(f"man rozbitek shows no page: {manual.stderr!r}")
+    return failures
 
 
 def main():
@@ -188,7 +206,7 @@ def main():
         if args.ci:
             failures = check_ci(root, cache)
         else:
-            failures = check_play(root, cache) or check_test(root, cache)
+            failures = check_play(root, cache) or check_test(root, cache) or check_installed_package(root, cache)
     finally:
         root.unmount()
     if not args.keep:
@@ -196,7 +214,8 @@ def main():
     for failure in failures:
         print(f"fresh-check: {failure}")
     if not failures:
-        done = "CI's script passed" if args.ci else "make play played and make test passed every group"
+        done = "CI's script passed" if args.ci else ("make play played, make test passed every group and the"
+                                                     " package installed a game on the PATH")
         print(f"fresh-check: {done} on a fresh Debian root")
     return 1 if failures else 0
 

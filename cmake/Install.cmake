@@ -1,0 +1,36 @@
+# Where the game goes when installed, laid out as Debian lays out its games:
+# the program in PREFIX/games, the manual page in section 6, compressed, and
+# the licence and the changelog under share/doc/rozbitek.
+include(GNUInstallDirs)
+set(ROZBITEK_INSTALL_GAMESDIR games CACHE PATH "Games (relative to the prefix), as Debian keeps them")
+
+install(TARGETS rozbitek RUNTIME DESTINATION ${ROZBITEK_INSTALL_GAMESDIR})
+# A stripped game also leaves out the compiler's notes, as Debian's own are
+# (the build id stays, for matching debug symbols).
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX NORMALIZE OUTPUT_VARIABLE prefix)
+    set(games \"${ROZBITEK_INSTALL_GAMESDIR}\")
+    cmake_path(ABSOLUTE_PATH games BASE_DIRECTORY \"\${prefix}\" OUTPUT_VARIABLE games)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${games}/rozbitek\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+
+# Compressed as Debian wants them: the best ratio, and no name or time stamp
+# inside, so that the same text always gives the same bytes.
+find_program(GZIP gzip REQUIRED)
+set(compressed "")
+foreach(source ${PROJECT_SOURCE_DIR}/rozbitek.6 ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+  cmake_path(GET source FILENAME name)
+  set(output ${PROJECT_BINARY_DIR}/${name}.gz)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${PROJECT_BINARY_DIR}/${name}
+                     COMMAND ${GZIP} -9nf ${PROJECT_BINARY_DIR}/${name}
+                     DEPENDS ${source} VERBATIM)
+  list(APPEND compressed ${output})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+
+install(FILES ${PROJECT_BINARY_DIR}/rozbitek.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})

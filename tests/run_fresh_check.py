@@ -99,17 +99,16 @@ class Root:
             shutil.rmtree(self.path)
 
     def run(self, command, as_root=False, **options):
-        """Runs a shell command in the clone, as the user, or as root the way CI does."""
+        """Runs a shell command in the clone, as the user, or as root the way CI does, in a
+        login shell, so that PATH is what Debian gives everyone."""
         if as_root:
-            who = []
-            env = ["HOME=/root", "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin",
-                   "CI=true", "ROZBITEK_FRESH_ROOT=1"]
+            who, env = [], ["HOME=/root", "CI=true", "ROZBITEK_FRESH_ROOT=1"]
         else:
             who = ["runuser", "-u", USER, "--"]
-            env = [f"HOME=/home/{USER}", f"USER={USER}", f"LOGNAME={USER}", "PATH=/usr/local/bin:/usr/bin:/bin"]
+            env = [f"HOME=/home/{USER}", f"USER={USER}", f"LOGNAME={USER}"]
         return subprocess.run(
             ["chroot", self.path, *who, "env", "-i", *env, "LANG=C.UTF-8",
-             "bash", "-c", f"cd /home/{USER}/rozbitek && {command}"],
+             "bash", "--login", "-c", f"cd /home/{USER}/rozbitek && {command}"],
             **options,
         )
 
@@ -181,7 +180,8 @@ def check_installed_package(root, work):
     manual = root.run("man --pager=cat rozbitek", capture_output=True)
     failures = []
     if problem := common.difference(case.expected, played.stdout):
-        failures.append(f"the installed rozbitek on the PATH does not play {SESSION}:\n{problem}")
+        failures.append(f"the installed rozbitek on the PATH does not play {SESSION}:\n{problem}\n"
+                        f"standard error: {played.stderr!r}")
     if manual.returncode != 0 or b"rozbitek - a castaway on the moon" not in manual.stdout:
         failures.append(f"man rozbitek shows no page: {manual.stderr!r}")
     return failures

@@ -14,6 +14,7 @@ SANITIZE_DIR := build-sanitize
 COVERAGE_DIR := build-coverage
 FUZZ_DIR     := build-fuzz
 PACKAGE_DIR  := build-package
+BENCH_DIR    := build-bench
 
 .PHONY: all configure play test bench package sanitize coverage fuzz lint fresh-check clean
 
@@ -34,12 +35,15 @@ test:
 	$(MAKE) --no-print-directory all
 	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 
-# The game against the least any implementation can do (needs hyperfine and valgrind).
+# The game against the least any implementation can do, in a build of its own
+# that holds the floor program (to the transcripts first).
 bench:
 	$(SETUP) play bench
-	$(MAKE) --no-print-directory all
-	python3 bench/run_bench.py $(BUILD_DIR)/rozbitek $(BUILD_DIR)/bench/floor \
-	  $(BUILD_DIR)/tests/peak_memory $(BUILD_DIR)/bench-work
+	$(CMAKE) -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DROZBITEK_BENCH=ON $(CMAKE_FLAGS)
+	$(CMAKE) --build $(BENCH_DIR) --target rozbitek floor peak_memory --parallel $(JOBS)
+	$(CTEST) --test-dir $(BENCH_DIR) --label-regex floor --output-on-failure --parallel $(JOBS)
+	python3 bench/run_bench.py $(BENCH_DIR)/rozbitek $(BENCH_DIR)/bench/floor \
+	  $(BENCH_DIR)/tests/peak_memory $(BENCH_DIR)/work
 
 # The Debian package, from a build of its own that links Debian's shared C++
 # runtime: left in build-package/.
@@ -71,13 +75,11 @@ coverage:
 
 # libFuzzer over the game's input, seeded with the transcripts' replies, for FUZZ_SECONDS.
 fuzz:
-	$(SETUP) play checks
+	$(SETUP) play test checks
 	$(CMAKE) -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DROZBITEK_FUZZ=ON $(CMAKE_FLAGS)
 	$(CMAKE) --build $(FUZZ_DIR) --parallel $(JOBS)
-	mkdir -p $(FUZZ_DIR)/corpus
-	for input in tests/transcripts/*.in; do \
-	  tail -n +2 "$$input" > $(FUZZ_DIR)/corpus/$$(basename "$$input" .in); done
+	python3 tests/common.py --write-replies $(FUZZ_DIR)/corpus
 	./$(FUZZ_DIR)/tests/fuzz/fuzz_game $(FUZZ_DIR)/corpus -max_total_time=$(FUZZ_SECONDS) \
 	  -timeout=5 -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/
 
@@ -95,4 +97,4 @@ fresh-check:
 	$(if $(filter 0,$(shell id -u)),,sudo) python3 tests/run_fresh_check.py $(FRESH_CHECK_FLAGS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(COVERAGE_DIR) $(FUZZ_DIR) $(PACKAGE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(COVERAGE_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(BENCH_DIR)

@@ -2,7 +2,16 @@
 # test whose tool is missing still shows in CTest's summary, as skipped, and
 # fails under CI (CI=true), where every tool must be there.
 
-set(ROZBITEK_SKIP_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../tests/skip_test.cmake)
+set(ROZBITEK_TESTS_DIR ${PROJECT_SOURCE_DIR}/tests)
+set(ROZBITEK_SKIP_SCRIPT ${ROZBITEK_TESTS_DIR}/skip_test.cmake)
+
+# The recorded games, tests/transcripts/NAME.in and NAME.out: their names.
+file(GLOB transcript_inputs CONFIGURE_DEPENDS ${ROZBITEK_TESTS_DIR}/transcripts/*.in)
+set(ROZBITEK_TRANSCRIPTS "")
+foreach(input IN LISTS transcript_inputs)
+  cmake_path(GET input STEM name)
+  list(APPEND ROZBITEK_TRANSCRIPTS ${name})
+endforeach()
 
 # add_game_test(NAME LABELS label... TIMEOUT seconds [NEEDS tool...] COMMAND ...)
 # Each tool is a variable that is true when the tool is there, with a line
@@ -52,3 +61,28 @@ find_program(LINTIAN lintian)
 set(ABOUT_LINTIAN "lintian (Debian: lintian)")
 find_program(HARDENING_CHECK hardening-check)
 set(ABOUT_HARDENING_CHECK "hardening-check (Debian: devscripts)")
+
+# add_driver_tests(GROUP DRIVER TIMEOUT seconds [NEEDS tool...] ARGS ...)
+# Registers GROUP.CASE for every case that the Python DRIVER lists
+# (`DRIVER --list`), run as `DRIVER CASE ARGS...`, labelled GROUP; so a case is
+# written down in the driver only. Without Python the group still shows, as
+# one skipped test.
+function(add_driver_tests group driver)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "NEEDS;ARGS")
+  if(NOT Python3_FOUND)
+    add_game_test(${group} LABELS ${group} TIMEOUT ${arg_TIMEOUT} NEEDS Python3_FOUND)
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${driver})
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${driver} --list OUTPUT_VARIABLE cases
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${driver} --list failed")
+  endif()
+  string(REGEX REPLACE "\n$" "" cases "${cases}")
+  string(REPLACE "\n" ";" cases "${cases}")
+  foreach(case IN LISTS cases)
+    add_game_test(${group}.${case} LABELS ${group} TIMEOUT ${arg_TIMEOUT} NEEDS ${arg_NEEDS}
+                  COMMAND ${Python3_EXECUTABLE} ${driver} ${case} ${arg_ARGS})
+  endforeach()
+endfunction()

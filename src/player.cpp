@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <iostream>
 #include <utility>
+
+#include "console.h"
 
 namespace {
 
 constexpr std::int32_t oxygenPerRest = 2;
 constexpr std::int32_t healthPerRest = 5;
-
-bool put(std::streambuf& console, std::string_view text) {
-    const auto size = static_cast<std::streamsize>(text.size());
-    return console.sputn(text.data(), size) == size;
-}
 
 // A line of the report put together in place, so that it goes out in one
 // piece, with its counters in plain decimal: no locale and no allocation. The
@@ -44,29 +40,6 @@ private:
 
 } // namespace
 
-// The ready text goes straight to std::cout's buffer: the checks of a
-// formatted write cost more than the writing itself, and this keeps the two
-// that matter.
-void write_line(std::initializer_list<std::string_view> parts) {
-    if (!std::cout) {
-        return;
-    }
-    std::streambuf& console = *std::cout.rdbuf();
-    const bool written =
-        std::all_of(parts.begin(), parts.end(),
-                    [&console](std::string_view part) { return put(console, part); }) &&
-        console.pubsync() != -1;
-    if (!written) {
-        std::cout.setstate(std::ios::badbit);
-    }
-}
-
-void write_text(std::string_view text) {
-    if (std::cout && !put(*std::cout.rdbuf(), text)) {
-        std::cout.setstate(std::ios::badbit);
-    }
-}
-
 Player::Player() : Entity("Zorv") {}
 
 Player::Player(std::string playerName) : Entity(std::move(playerName)) {}
@@ -82,18 +55,18 @@ void Player::add_oxygen(std::int32_t value) { oxygen = saturating_add(oxygen, va
 void Player::add_metal(std::int32_t value) { metal = saturating_add(metal, value); }
 
 void Player::rest() {
-    write_line({get_name(), " odpoczywa. 2% tlenu\n"});
-    write_line({"\n"});
+    console::write_line({get_name(), " odpoczywa. 2% tlenu\n"});
+    console::write_line("\n");
     lower_oxygen(oxygenPerRest);
     add_health(healthPerRest);
 }
 
 void Player::display_player_info() const {
-    write_line({"stan gracza\n"});
-    write_line({ruleLine});
-    write_line(
-        {(ReportLine() << "Zycie: " << get_health() << "/" << get_max_health() << "\n").text()});
-    write_line({(ReportLine() << "atak: " << get_damage() << "\n").text()});
-    write_line({(ReportLine() << "Tlen: " << oxygen << "%\n").text()});
-    write_line({(ReportLine() << "Metal: " << metal << "/50\n").text()});
+    console::write_line("stan gracza\n");
+    console::write_line(ruleLine);
+    console::write_line(
+        (ReportLine() << "Zycie: " << get_health() << "/" << get_max_health() << "\n").text());
+    console::write_line((ReportLine() << "atak: " << get_damage() << "\n").text());
+    console::write_line((ReportLine() << "Tlen: " << oxygen << "%\n").text());
+    console::write_line((ReportLine() << "Metal: " << metal << "/50\n").text());
 }

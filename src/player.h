@@ -1,19 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "entity.h"
-
-// The game's console. Every line reaches it whole and at once: the parts of a
-// line, the last ending in its line end, go to std::cout's buffer and are then
-// flushed together, one write a line. Once output has failed nothing more is
-// written, and std::cout tells of the failure.
-void write_line(std::initializer_list<std::string_view> parts);
-// Text left without a line end, such as the prompt; reading a reply flushes it.
-void write_text(std::string_view text);
 
 // The rule line under headings of the introduction, the menu and the report.
 inline constexpr std::string_view ruleLine =

@@ -1,5 +1,10 @@
-"""What every test driver of the game shares: its cases, its expected bytes,
-running the game with a time limit, skipping and reporting a difference."""
+"""What every test driver of the game shares: its recorded cases, the bytes
+the game must write, running the game with a time limit, named cases that
+CMake can list, skipping, and one way of telling a difference.
+
+Run as a program, it writes each transcript's replies to a folder, one file a
+case, for the fuzzer to start from:  common.py --write-replies FOLDER
+"""
 
 import os
 import subprocess
@@ -7,11 +12,12 @@ import sys
 
 TRANSCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "transcripts")
 DESCRIPTION_MARK = b"# "
+PROMPT = b"Wpisz numer: "
 
 
 class Case:
-    """A transcript: NAME.in holds a description line, then the player's keys;
-    NAME.out holds the exact bytes the game must write in reply."""
+    """A transcript: NAME.in holds a description line, then the player's keys
+    as they are typed; NAME.out holds the exact bytes the game must write."""
 
     def __init__(self, name, directory=TRANSCRIPTS):
         self.name = name
@@ -22,7 +28,7 @@ class Case:
             self.replies = recorded.read()
         # Without its description line a case would lose its first reply unseen.
         if not first.startswith(DESCRIPTION_MARK) or not first.endswith(b"\n"):
-            raise ValueError(f"{self.input_path}: the first line must be a description starting with '# '")
+            raise ValueError(f"{self.input_path}: the first line must be a description, starting with '# '")
         self.description = first[len(DESCRIPTION_MARK):].decode("ascii").strip()
 
     @property
@@ -36,22 +42,75 @@ def case_names(directory=TRANSCRIPTS):
 
 
 def difference(expected, actual, context=2):
-    """Tells where two byte strings first differ, with the lines around it; None if equal."""
+    """Where two byte strings first differ, with the lines around it; None if they are equal."""
     if expected == actual:
         return None
-    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b), min(len(expected), len(actual)))
-    line = expected.count(b"\n", 0, at) + 1
+    at = next((i for i, pair in enumerate(zip(expected, actual)) if pair[0] != pair[1]),
+              min(len(expected), len(actual)))
+    line = expected.count(b"\n", 0, at)
 
     def around(data):
         lines = data.split(b"\n")
-        first = max(0, line - 1 - context)
-        return "\n".join(f"  {n + 1:4}| {text!r}" for n, text in enumerate(lines[first:line + context], first))
+        first = max(0, line - context)
+        return "\n".join(f"  {number + 1:5}| {text!r}"
+                         for number, text in enumerate(lines[first:line + context + 1], first))
 
-    return (
-        f"first difference at byte {at} (line {line}): expected {expected[at:at + 1]!r}, got {actual[at:at + 1]!r}"
-        f" ({len(expected)} bytes expected, {len(actual)} written)\n"
-        f"expected:\n{around(expected)}\nwritten:\n{around(actual)}"
-    )
+    return (f"first difference at byte {at}, line {line + 1}: expected {expected[at:at + 1]!r},"
+            f" written {actual[at:at + 1]!r} ({len(expected)} bytes expected, {len(actual)} written)\n"
+            f"expected:\n{around(expected)}\nwritten:\n{around(actual)}")
+
+
+def run(command, replies=b"", time_limit=10, **options):
+    """Runs a command on the given replies, capturing what it writes; None if it did not end in time."""
+    try:
+        return subprocess.run(command, input=replies, capture_output=True, timeout=time_limit, **options)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+class Check:
+    """Gathers what went wrong in a case and reports it all at the end."""
+
+    def __init__(self, name):
+        self.name = name
+        self.failures = []
+
+    def that(self, condition, message):
+        if not condition:
+            self.failures.append(message)
+        return condition
+
+    def same(self, expected, actual, what):
+        problem = difference(expected, actual)
+        return self.that(problem is None, f"{what} differs from what it should be: {problem}")
+
+    def ended(self, result, status=0, stderr=b"", what="the game"):
+        """A finished run: its exit status and its standard error must be these
+        (or one of these, where stderr is a tuple)."""
+        if not self.that(result is not None, f"{what} did not end in time"):
+            return False
+        self.that(result.returncode == status, f"{what} exited with status {result.returncode}, expected {status}")
+        if isinstance(stderr, tuple):
+            return self.that(result.stderr in stderr, f"{what}'s standard error is {result.stderr!r}, not one of {stderr}")
+        return self.same(stderr, result.stderr, f"{what}'s standard error")
+
+    def result(self):
+        for failure in self.failures:
+            print(f"{self.name}: {failure}")
+        return 1 if self.failures else 0
+
+
+def named_case(cases, argv=None):
+    """The command line of a driver of named cases: `--list` prints their names,
+    one a line, for CMake to register each as a test; otherwise the first
+    argument names the case to run. Gives that case's name."""
+    argv = sys.argv[1:] if argv is None else argv
+    if argv == ["--list"]:
+        print("\n".join(cases))
+        sys.exit(0)
+    if not argv or argv[0] not in cases:
+        sys.exit(f"usage: {os.path.basename(sys.argv[0])} --list | CASE ...; cases: {', '.join(cases)}")
+    return argv[0]
 
 
 def skip(reason):
@@ -64,9 +123,14 @@ def skip(reason):
     sys.exit(0)
 
 
-def run(command, replies=b"", time_limit=10, **options):
-    """Runs a command on the given replies; None if it did not end in time."""
-    try:
-        return subprocess.run(command, input=replies, capture_output=True, timeout=time_limit, **options)
-    except subprocess.TimeoutExpired:
-        return None
+def write_replies(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name in case_names():
+        with open(os.path.join(folder, name), "wb") as replies:
+            replies.write(Case(name).replies)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[1] != "--write-replies":
+        sys.exit(__doc__)
+    write_replies(sys.argv[2])

@@ -27,11 +27,14 @@ TEST(Entity, KeepsNamesOfAnyLength) {
     EXPECT_EQ(Entity(longName).get_name(), longName);
 }
 
-TEST(Entity, NameReturnedIsACopy) {
-    const Entity entity("Brumo");
-    std::string name = entity.get_name();
-    name[0] = 'X';
-    EXPECT_EQ(entity.get_name(), "Brumo");
+// A name handed out by reference would change under its holder when the
+// entity is given another one; a copy keeps what it was.
+TEST(Entity, NameReturnedOutlivesChangesToTheEntity) {
+    Entity entity("Brumo");
+    const std::string& name = entity.get_name();
+    entity = Entity("Zorv");
+    EXPECT_EQ(name, "Brumo");
+    EXPECT_EQ(entity.get_name(), "Zorv");
 }
 
 TEST(Entity, MoveAssignmentTakesEveryField) {

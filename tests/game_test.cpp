@@ -158,6 +158,7 @@ TEST_P(OutputLost, EndsTheGameWithoutReadingOn) {
     std::cout.rdbuf(&console);
     Game game("Brumo");
     game.start_game();
+    EXPECT_TRUE(console::failed());
     EXPECT_TRUE(std::cout.bad());
     const auto unread = static_cast<std::size_t>(std::cin.rdbuf()->in_avail());
     EXPECT_EQ(replies.size() - unread, GetParam().charactersRead);

@@ -1,21 +1,28 @@
 #!/usr/bin/env python3
 """Plays the game with standard streams that a transcript cannot describe.
 
-usage: run_stream_case.py CASE GAME TRANSCRIPTS_DIR PEAK_MEMORY
-                          [--time-limit S] [--memory-limit-mib M]
+usage: run_stream_case.py --list
+       run_stream_case.py CASE GAME PEAK_MEMORY [--time-limit S] [--memory-limit-mib M]
 
 Huge replies are generated here, never stored. Where the game's output is
-checked, it must equal the named transcript's expected output, so that the
-game's texts are written down in one place only.
+checked, it must equal a transcript's expected output, so that the game's
+texts are written down in one place only. Where the console fails, the game
+must say why in one line on standard error and exit with status 1.
 """
 
 import argparse
+import errno
 import os
+import pty
+import resource
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
+
+import common
 
 MIB = 1 << 20
 
@@ -30,81 +37,78 @@ def feed(pipe, chunks):
         pass
 
 
-def huge(prefix_byte, size, tail):
-    chunk = prefix_byte * MIB
+def huge(filler, size, tail):
+    chunk = filler * MIB
     for _ in range(size // MIB):
         yield chunk
     yield tail
 
 
-def endless(reply):
+def endless(reply=b"2\n"):
     chunk = reply * 4096
     while True:
         yield chunk
 
 
+def failure_line(doing, error):
+    return f"rozbitek: {doing}: {os.strerror(error)}\n".encode()
+
+
 class Run:
-    def __init__(self, args):
+    """One run of the game, fed from a generator where replies are given."""
+
+    def __init__(self, args, check):
         self.args = args
-        self.failures = []
+        self.check = check
 
-    def check(self, condition, message):
-        if not condition:
-            self.failures.append(message)
-
-    def play(self, chunks=None, stdin=None, stdout=subprocess.PIPE, preexec_fn=None, measure=False):
-        """Starts the game, fed with the chunks if given; returns it and its start time."""
-        start = time.monotonic()
-        game = subprocess.Popen(
+    def start(self, chunks=None, stdin=None, stdout=subprocess.PIPE, preexec_fn=None, measure=False):
+        self.measured = measure
+        self.started = time.monotonic()
+        self.game = subprocess.Popen(
             [self.args.peak_memory, self.args.game] if measure else [self.args.game],
             stdin=subprocess.PIPE if chunks is not None else stdin,
             stdout=stdout,
-            stderr=subprocess.PIPE if measure else None,
+            stderr=subprocess.PIPE,
             preexec_fn=preexec_fn,
         )
         if chunks is not None:
-            threading.Thread(target=feed, args=(game.stdin, chunks), daemon=True).start()
-        return game, start
+            threading.Thread(target=feed, args=(self.game.stdin, chunks), daemon=True).start()
+        return self.game
 
-    def finish(self, game, start, output=None):
+    def finish(self, status, stderr=b""):
+        """Waits for the game's end; gives what it wrote, checking its status and standard error."""
+        output = self.game.stdout.read() if self.game.stdout else b""
+        errors = self.game.stderr.read()
         try:
-            if output is None and game.stdout is not None:
-                output = game.stdout.read()
-            game.wait(timeout=self.args.time_limit)
+            self.game.wait(timeout=self.args.time_limit)
         except subprocess.TimeoutExpired:
-            game.kill()
-            game.wait()
-            self.failures.append(f"the game did not end within {self.args.time_limit} s")
-        seconds = time.monotonic() - start
-        self.check(
-            seconds <= self.args.time_limit,
-            f"took {seconds:.2f} s, limit {self.args.time_limit} s",
-        )
-        return output, seconds
+            self.game.kill()
+            self.game.wait()
+        seconds = time.monotonic() - self.started
+        self.check.that(seconds <= self.args.time_limit, f"took {seconds:.2f} s, limit {self.args.time_limit} s")
+        self.seconds = seconds
+        if self.measured:
+            errors = self.peak_memory(errors)
+        self.check.ended(subprocess.CompletedProcess(self.game.args, self.game.returncode, output, errors),
+                         status, stderr)
+        return output
 
-    def expect_transcript(self, output, status, name):
-        with open(os.path.join(self.args.transcripts, name + ".out"), "rb") as expected:
-            self.check(output == expected.read(), f"output differs from {name}.out")
-        self.check(status == 0, f"exit status {status}, expected 0")
-
-    def expect_peak_memory(self, game):
-        report = game.stderr.read().decode()
-        if not report.startswith("peak_kib "):
-            self.failures.append(f"no memory figure: {report!r}")
-            return
-        peak_kib = int(report.split()[1])
-        print(f"peak resident memory: {peak_kib / 1024:.1f} MiB")
-        limit = self.args.memory_limit_mib
-        if limit:
-            self.check(peak_kib <= limit * 1024, f"peak memory above {limit} MiB")
+    def peak_memory(self, errors):
+        """Takes peak_memory's own last line off standard error and holds the game to the limit."""
+        game_errors, _, report = errors.removesuffix(b"\n").rpartition(b"\n")
+        if self.check.that(report.startswith(b"peak_kib "), f"no memory figure: {errors!r}"):
+            peak_kib = int(report.split()[1])
+            print(f"peak resident memory: {peak_kib / 1024:.1f} MiB")
+            limit = self.args.memory_limit_mib
+            self.check.that(not limit or peak_kib <= limit * 1024, f"peak memory above {limit} MiB")
+        return game_errors + b"\n" if game_errors else b""
 
 
 def play_huge_reply(run, filler, tail, transcript):
-    game, start = run.play(chunks=huge(filler, 64 * MIB, tail), measure=True)
-    output, seconds = run.finish(game, start)
-    print(f"64 MiB of {filler!r}: {seconds:.2f} s")
-    run.expect_transcript(output, game.returncode, transcript)
-    run.expect_peak_memory(game)
+    run.start(chunks=huge(filler, 64 * MIB, tail), measure=True)
+    output = run.finish(status=0)
+    print(f"64 MiB of {filler!r}: {run.seconds:.2f} s")
+    run.check.same(common.Case(transcript).expected, output, "the game's output")
 
 
 def huge_digits(run):
@@ -119,48 +123,123 @@ def huge_blanks(run):
 
 def stdin_null(run):
     """Standard input that is empty from the start: the game leaves at once."""
-    game, start = run.play(stdin=subprocess.DEVNULL)
-    output, _ = run.finish(game, start)
-    run.expect_transcript(output, game.returncode, "empty_input")
+    run.start(stdin=subprocess.DEVNULL)
+    run.check.same(common.Case("empty_input").expected, run.finish(status=0), "the game's output")
+
+
+def read_fails(run, cause, **how):
+    """A read error ends the game as the end of input does, but is told, with status 1."""
+    run.start(**how)
+    output = run.finish(status=1, stderr=failure_line("cannot read a reply", cause))
+    run.check.same(common.Case("empty_input").expected, output, "the game's output")
 
 
 def stdin_closed(run):
-    """Standard input closed altogether reads as its end: the game leaves at once."""
-    game, start = run.play(stdin=None, preexec_fn=lambda: os.close(0))
-    output, _ = run.finish(game, start)
-    run.expect_transcript(output, game.returncode, "empty_input")
+    """Standard input closed altogether cannot be read: told, and the game ends."""
+    read_fails(run, errno.EBADF, preexec_fn=lambda: os.close(0))
+
+
+def stdin_directory(run):
+    """Standard input that is a directory cannot be read: told, and the game ends."""
+    directory = os.open("/", os.O_RDONLY)
+    read_fails(run, errno.EISDIR, stdin=directory)
+    os.close(directory)
+
+
+def stdin_nonblocking_empty(run):
+    """Non-blocking standard input with nothing typed yet is not the end of input: told, status 1."""
+    reader, writer = os.pipe()
+    os.set_blocking(reader, False)
+    read_fails(run, errno.EAGAIN, stdin=reader)
+    os.close(reader)
+    os.close(writer)
 
 
 def stdout_full(run):
-    """Output that cannot be written ends the game, with a failing status, endless replies or not."""
+    """Output that cannot be written ends the game at once, endless replies or not."""
     with open("/dev/full", "wb") as full:
-        game, start = run.play(chunks=endless(b"2\n"), stdout=full)
-        run.finish(game, start, output=b"")
-    run.check(game.returncode == 1, f"exit status {game.returncode}, expected 1")
+        run.start(chunks=endless(), stdout=full)
+        run.finish(status=1, stderr=failure_line("cannot write", errno.ENOSPC))
+
+
+def stdout_closed(run):
+    """Standard output closed altogether: told on standard error, status 1."""
+    run.start(chunks=endless(), stdout=None, preexec_fn=lambda: os.close(1))
+    run.finish(status=1, stderr=failure_line("cannot write", errno.EBADF))
 
 
 def reader_leaves(run, ignore_sigpipe):
-    game, start = run.play(
-        chunks=endless(b"2\n"),
-        preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignore_sigpipe else None,
-    )
-    first_line = game.stdout.readline()
-    game.stdout.close()
-    run.finish(game, start, output=first_line)
-    run.check(first_line == b"Brumo\n", f"first line {first_line!r}")
-    return game.returncode
+    """The reader takes the first line and goes; gives that line."""
+    run.start(chunks=endless(),
+              preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignore_sigpipe else None)
+    first_line = run.game.stdout.readline()
+    run.game.stdout.close()
+    run.game.stdout = None
+    run.check.that(first_line == b"Brumo\n", f"first line {first_line!r}")
 
 
 def stdout_reader_leaves(run):
     """A reader that goes away ends the game through the broken pipe signal."""
-    status = reader_leaves(run, ignore_sigpipe=False)
-    run.check(status == -signal.SIGPIPE, f"exit status {status}, expected death by SIGPIPE")
+    reader_leaves(run, ignore_sigpipe=False)
+    run.finish(status=-signal.SIGPIPE)
 
 
 def stdout_reader_leaves_signal_ignored(run):
-    """With the broken pipe signal ignored, the failed write alone ends the game."""
-    status = reader_leaves(run, ignore_sigpipe=True)
-    run.check(status == 1, f"exit status {status}, expected 1")
+    """With the broken pipe signal ignored, the failed write alone ends the game, and is told."""
+    reader_leaves(run, ignore_sigpipe=True)
+    run.finish(status=1, stderr=failure_line("cannot write", errno.EPIPE))
+
+
+def terminal_hangs_up(run, stdin=None):
+    """Plays in a pseudo-terminal until the prompt shows, then closes the terminal; gives
+    the game's end of the pipe for its replies if it reads from one."""
+    terminal, game_side = pty.openpty()
+    replies_reader, replies_writer = os.pipe() if stdin == "pipe" else (game_side, None)
+    run.start(stdin=replies_reader, stdout=game_side)
+    for descriptor in {game_side, replies_reader}:
+        os.close(descriptor)
+    shown = b""
+    while not shown.endswith(common.PROMPT):
+        shown += os.read(terminal, 4096)
+    os.close(terminal)
+    opening = common.Case("leave_at_once").expected.split(common.PROMPT)[0] + common.PROMPT
+    run.check.same(opening.replace(b"\n", b"\r\n"), shown, "the screen before the terminal went")
+    return replies_writer
+
+
+def terminal_hangs_up_while_waiting(run):
+    """The terminal goes away while the game waits for a reply. Whether the system then
+    reads the terminal as ended or as failed, the farewell cannot be shown: told, status 1."""
+    terminal_hangs_up(run)
+    run.finish(status=1, stderr=(failure_line("cannot read a reply", errno.EIO),
+                                 failure_line("cannot write", errno.EIO)))
+
+
+def stdin_directory_then_output_full(run):
+    """Standard input cannot be read, and the farewell after it cannot be written either:
+    the first failure is the one told."""
+    opening = common.Case("empty_input").expected.removesuffix(b"Do zobaczenia!\n")
+
+    def room_for_the_opening_only():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (len(opening), len(opening)))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+    directory = os.open("/", os.O_RDONLY)
+    with tempfile.TemporaryFile() as screen:
+        run.start(stdin=directory, stdout=screen, preexec_fn=room_for_the_opening_only)
+        run.finish(status=1, stderr=failure_line("cannot read a reply", errno.EISDIR))
+        screen.seek(0)
+        run.check.same(opening, screen.read(), "the game's output")
+    os.close(directory)
+
+
+def stdout_terminal_hangs_up(run):
+    """The terminal goes away while the game waits, and the player's 0 comes: the farewell
+    fails, though the C library's line-buffered write reports success, and is told."""
+    replies = terminal_hangs_up(run, stdin="pipe")
+    os.write(replies, b"0\n")
+    os.close(replies)
+    run.finish(status=1, stderr=failure_line("cannot write", errno.EIO))
 
 
 CASES = {
@@ -170,27 +249,31 @@ CASES = {
         huge_blanks,
         stdin_null,
         stdin_closed,
+        stdin_directory,
+        stdin_nonblocking_empty,
         stdout_full,
+        stdout_closed,
         stdout_reader_leaves,
         stdout_reader_leaves_signal_ignored,
+        stdout_terminal_hangs_up,
+        terminal_hangs_up_while_waiting,
+        stdin_directory_then_output_full,
     )
 }
 
 
 def main():
+    name = common.named_case(CASES)
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case")
     parser.add_argument("game")
-    parser.add_argument("transcripts")
     parser.add_argument("peak_memory")
     parser.add_argument("--time-limit", type=float, default=10)
     parser.add_argument("--memory-limit-mib", type=float, default=16, help="0 for no limit")
     args = parser.parse_args()
-    run = Run(args)
-    CASES[args.case](run)
-    for failure in run.failures:
-        print(f"{args.case}: {failure}")
-    return 1 if run.failures else 0
+    check = common.Check(name)
+    CASES[name](Run(args, check))
+    return check.result()
 
 
 if __name__ == "__main__":

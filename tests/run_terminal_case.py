@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
 """Plays the game in a pseudo-terminal, as a person at the keyboard does.
 
-usage: run_terminal_case.py CASE GAME TRANSCRIPTS_DIR
+usage: run_terminal_case.py --list
+       run_terminal_case.py CASE GAME
 
 Each reply is typed only once the prompt is on screen, and every expectation
 has a short timeout, so a prompt left unflushed fails fast instead of hanging.
 The screen shows line ends as CR LF and echoes what is typed.
 """
 
-import os
 import signal
 import sys
 
-import pexpect
+import common
+
+try:
+    import pexpect
+except ImportError:  # the cases can still be listed; CMake runs none without pexpect
+    pexpect = None
 
 PROMPT = "Wpisz numer: "
 WAIT = 3  # seconds for anything the game should show at once
@@ -24,8 +29,7 @@ def screen_text(text):
 
 
 class Terminal:
-    def __init__(self, game, transcripts, args=()):
-        self.transcripts = transcripts
+    def __init__(self, game, args=()):
         # A job started in the background may inherit SIGINT ignored; a person's
         # terminal gives the game the default handling, so the test does too.
         self.child = pexpect.spawn(
@@ -37,15 +41,11 @@ class Terminal:
             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
         )
 
-    def transcript(self, name):
-        with open(os.path.join(self.transcripts, name + ".out"), encoding="ascii") as expected:
-            return expected.read()
-
     def expect_opening(self):
         """The screen shows the name line, the introduction, the menu and the prompt, and no more."""
         self.wait_for_prompt()
         shown = self.child.before + PROMPT
-        opening = screen_text(self.transcript("leave_at_once").split(PROMPT)[0] + PROMPT)
+        opening = screen_text(common.Case("leave_at_once").expected.decode("ascii").split(PROMPT)[0] + PROMPT)
         check(shown == opening, f"screen before the first reply: {shown!r}")
 
     def wait_for_prompt(self):
@@ -159,8 +159,10 @@ ARGUMENTS = {"arguments_change_nothing": ("--help", "-v", "0", "Zorv", "")}
 
 
 def main():
-    name, game, transcripts = sys.argv[1:4]
-    term = Terminal(game, transcripts, ARGUMENTS.get(name, ()))
+    name = common.named_case(CASES)
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    term = Terminal(sys.argv[2], ARGUMENTS.get(name, ()))
     try:
         CASES[name](term)
     except (AssertionError, pexpect.TIMEOUT, pexpect.EOF) as failure:

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "game.h"
 #include "game_texts.h"
+#include "string_console.h"
 
 namespace {
 
@@ -52,17 +52,13 @@ void check_output(std::string_view rest) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::istringstream replies(std::string(reinterpret_cast<const char*>(data), size));
-    std::ostringstream screen;
-    std::streambuf* const console = std::cout.rdbuf(screen.rdbuf());
-    std::streambuf* const keyboard = std::cin.rdbuf(replies.rdbuf());
+    std::string screen;
     {
+        const StringConsole strings(std::string(reinterpret_cast<const char*>(data), size));
         Game gra("Brumo");
         gra.start_game();
+        screen = strings.written();
     }
-    std::cout.rdbuf(console);
-    std::cin.rdbuf(keyboard);
-    std::cin.clear();
-    check_output(screen.str());
+    check_output(screen);
     return 0;
 }

@@ -1,38 +1,49 @@
-// Runs the fuzz check over files without the fuzzing engine, so that the seed
-// inputs are checked on every build. With --transcript, each file's first
-// line is a description and is skipped.
+// Runs the fuzz check over inputs without the fuzzing engine, so that the
+// seed inputs are checked on every build. Each argument is a file, or a
+// folder whose every file is an input.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
-#include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+namespace {
+
+bool replay(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::cerr << "cannot read " << path << '\n';
+        return false;
+    }
+    const std::string input{std::istreambuf_iterator<char>(file), {}};
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
-    bool transcript = false;
-    int checked = 0;
+    std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--transcript") {
-            transcript = true;
-            continue;
+        const std::filesystem::path argument = argv[i];
+        if (std::filesystem::is_directory(argument)) {
+            for (const auto& entry : std::filesystem::directory_iterator(argument)) {
+                inputs.push_back(entry.path());
+            }
+        } else {
+            inputs.push_back(argument);
         }
-        std::ifstream file(argv[i], std::ios::binary);
-        if (!file) {
-            std::cerr << "cannot read " << argument << '\n';
+    }
+    for (const auto& input : inputs) {
+        if (!replay(input)) {
             return 1;
         }
-        if (transcript) {
-            std::string description;
-            std::getline(file, description);
-        }
-        const std::string input{std::istreambuf_iterator<char>(file), {}};
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-        ++checked;
     }
-    std::cout << checked << " inputs checked\n";
-    return checked > 0 ? 0 : 1;
+    std::cout << inputs.size() << " inputs checked\n";
+    return inputs.empty() ? 1 : 0;
 }

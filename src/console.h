@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+// The game's console: standard output for every text, standard input for the
+// player's replies. Every line goes out whole, in one write, and is flushed at
+// once. The console keeps the first failure it meets: after a failed write it
+// writes and reads nothing more, since nobody can play a game they cannot see.
+namespace console {
+
+// A line that is ready in one piece, its line end included.
+void write_line(std::string_view line);
+// A line put together from parts, the last ending in the line end.
+void write_line(std::initializer_list<std::string_view> parts);
+// Text left without a line end, such as the prompt, flushed so that it shows
+// while the game waits for the reply.
+void write_prompt(std::string_view text);
+
+// The player's next number. No number counts as 0, leaving: a reply that is
+// not a number, the end of input, a read error, or a console that can show
+// the game no more. A number past the 32-bit range is taken as that limit.
+[[nodiscard]] std::int32_t read_choice();
+
+// Whether reading or writing has failed.
+[[nodiscard]] bool failed();
+// Once the console has failed, tells on standard error, in one line, why it
+// failed first.
+void report_failure();
+// Forgets a failure, for a console whose streams have been replaced.
+void reset();
+
+} // namespace console

@@ -1,6 +1,6 @@
 """What every test driver of the game shares: its recorded cases, the bytes
 the game must write, running the game with a time limit, named cases that
-CMake can list, skipping, and one way of telling a difference.
+CMake can list, and one way of telling a difference.
 
 Run as a program, it writes each transcript's replies to a folder, one file a
 case, for the fuzzer to start from:  common.py --write-replies FOLDER
@@ -111,16 +111,6 @@ def named_case(cases, argv=None):
     if not argv or argv[0] not in cases:
         sys.exit(f"usage: {os.path.basename(sys.argv[0])} --list | CASE ...; cases: {', '.join(cases)}")
     return argv[0]
-
-
-def skip(reason):
-    """Leaves the test as skipped, which CTest's summary names; under CI, where
-    every tool must be there, as failed."""
-    if os.environ.get("CI") == "true":
-        print(f"{reason}: CI skips no test")
-        sys.exit(1)
-    print(f"SKIPPED: {reason}")
-    sys.exit(0)
 
 
 def write_replies(folder):

@@ -27,7 +27,7 @@ SUITE = "bookworm"
 BASE_PACKAGES = "git,make,sudo"
 USER = "player"
 SESSION = "rest_then_report"
-GROUPS = ("unit", "transcript", "memcheck", "streams", "terminal", "manual", "package", "fuzz")
+GROUPS = ("unit", "harness", "transcript", "memcheck", "streams", "terminal", "manual", "package", "fuzz")
 PROJECT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 

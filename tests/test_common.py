@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The test drivers' shared helper holds the transcripts' format and tells
+differences: a fault in it would pass or fail every driver at once."""
+
+import io
+import os
+import sys
+import tempfile
+import unittest
+from contextlib import redirect_stdout
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import common  # noqa: E402
+
+
+def write_case(folder, name, recorded, expected=b""):
+    with open(os.path.join(folder, name + ".in"), "wb") as replies:
+        replies.write(recorded)
+    with open(os.path.join(folder, name + ".out"), "wb") as output:
+        output.write(expected)
+
+
+class ReadingACase(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+
+    def test_description_is_not_typed(self):
+        write_case(self.folder.name, "rest", b"# Resting once\n2\n0\n", b"bytes")
+        case = common.Case("rest", self.folder.name)
+        self.assertEqual(case.description, "Resting once")
+        self.assertEqual(case.replies, b"2\n0\n")
+        self.assertEqual(case.expected, b"bytes")
+
+    def test_replies_keep_every_byte(self):
+        write_case(self.folder.name, "odd", b"# Odd bytes\n\r\n\0\xff 1\t")
+        self.assertEqual(common.Case("odd", self.folder.name).replies, b"\r\n\0\xff 1\t")
+
+    def test_case_without_description_is_refused(self):
+        for recorded in (b"2\n0\n", b"#2\n0\n", b"# no line end", b""):
+            with self.subTest(recorded=recorded):
+                write_case(self.folder.name, "bare", recorded)
+                with self.assertRaises(ValueError):
+                    common.Case("bare", self.folder.name)
+
+    def test_every_transcript_reads(self):
+        names = common.case_names()
+        self.assertIn("leave_at_once", names)
+        for name in names:
+            with self.subTest(name=name):
+                self.assertTrue(common.Case(name).description)
+
+
+class TellingADifference(unittest.TestCase):
+    def test_equal_bytes_have_none(self):
+        self.assertIsNone(common.difference(b"a\nb\n", b"a\nb\n"))
+
+    def test_first_differing_byte_and_its_line(self):
+        told = common.difference(b"one\ntwo\nthree\n", b"one\ntwX\nthree\n")
+        self.assertIn("byte 6, line 2: expected b'o', written b'X'", told)
+        self.assertIn("b'twX'", told)
+
+    def test_missing_tail(self):
+        told = common.difference(b"one\ntwo\n", b"one\n")
+        self.assertIn("byte 4, line 2: expected b't', written b''", told)
+
+    def test_line_end_that_differs(self):
+        self.assertIn("expected b'\\n', written b'\\r'", common.difference(b"a\n", b"a\r\n"))
+
+
+class NamedCases(unittest.TestCase):
+    def test_list_prints_every_name(self):
+        printed = io.StringIO()
+        with self.assertRaises(SystemExit) as ended:
+            with redirect_stdout(printed):
+                common.named_case({"first": None, "second": None}, ["--list"])
+        self.assertEqual(ended.exception.code, 0)
+        self.assertEqual(printed.getvalue(), "first\nsecond\n")
+
+    def test_unknown_case_is_refused(self):
+        with self.assertRaises(SystemExit) as ended:
+            common.named_case({"first": None}, ["second"])
+        self.assertNotEqual(ended.exception.code, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

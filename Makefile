@@ -15,8 +15,13 @@ COVERAGE_DIR := build-coverage
 FUZZ_DIR     := build-fuzz
 PACKAGE_DIR  := build-package
 BENCH_DIR    := build-bench
+WEB_DIR      := build-web
+# Debian's Emscripten finds its JavaScript modules there; the tests run the
+# game's Node build with plain node.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all configure play test bench package sanitize coverage fuzz lint fresh-check clean
+.PHONY: all configure play test bench package sanitize coverage fuzz lint fresh-check \
+        web play-web test-web clean
 
 all: configure
 	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS)
@@ -96,5 +101,24 @@ fresh-check:
 	$(SETUP) fresh
 	$(if $(filter 0,$(shell id -u)),,sudo) python3 tests/run_fresh_check.py $(FRESH_CHECK_FLAGS)
 
+# The game compiled to WebAssembly, and the page that plays it: a static site
+# in build-web/web/site.
+web:
+	$(SETUP) web
+	$(EMSCRIPTEN_ENV) emcmake $(CMAKE) -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=node $(CMAKE_FLAGS)
+	$(EMSCRIPTEN_ENV) $(CMAKE) --build $(WEB_DIR) --parallel $(JOBS)
+	@echo "The site, $$(du -sk $(WEB_DIR)/web/site | cut -f1) KiB: $(WEB_DIR)/web/site"
+
+# Serves the site on this machine only, on a free port; Ctrl-C stops it.
+play-web: web
+	@echo "Open the address below in a browser."
+	python3 -u -m http.server --bind 127.0.0.1 --directory $(WEB_DIR)/web/site 0
+
+# Every transcript under Node and in headless Chromium, and a session typed
+# key by key.
+test-web: web
+	$(CTEST) --test-dir $(WEB_DIR) --output-on-failure --parallel $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(COVERAGE_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(COVERAGE_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(BENCH_DIR) $(WEB_DIR)

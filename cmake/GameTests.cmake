@@ -5,6 +5,10 @@
 set(ROZBITEK_TESTS_DIR ${PROJECT_SOURCE_DIR}/tests)
 set(ROZBITEK_SKIP_SCRIPT ${ROZBITEK_TESTS_DIR}/skip_test.cmake)
 
+# The game as a test runs it: through an emulator (node, wine) where the
+# game is built for another platform.
+set(ROZBITEK_GAME ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:rozbitek>)
+
 # The recorded games, tests/transcripts/NAME.in and NAME.out: their names.
 file(GLOB transcript_inputs CONFIGURE_DEPENDS ${ROZBITEK_TESTS_DIR}/transcripts/*.in)
 set(ROZBITEK_TRANSCRIPTS "")
@@ -62,27 +66,31 @@ set(ABOUT_LINTIAN "lintian (Debian: lintian)")
 find_program(HARDENING_CHECK hardening-check)
 set(ABOUT_HARDENING_CHECK "hardening-check (Debian: devscripts)")
 
-# add_driver_tests(GROUP DRIVER TIMEOUT seconds [NEEDS tool...] ARGS ...)
+# add_driver_tests(GROUP DRIVER TIMEOUT seconds [LABEL label] [NEEDS tool...]
+#                  [OPTIONS option...] ARGS ...)
 # Registers GROUP.CASE for every case that the Python DRIVER lists
-# (`DRIVER --list`), run as `DRIVER CASE ARGS...`, labelled GROUP; so a case is
-# written down in the driver only. Without Python the group still shows, as
-# one skipped test.
+# (`DRIVER OPTIONS... --list`), run as `DRIVER OPTIONS... CASE ARGS...` and
+# labelled LABEL (GROUP if none); so a case is written down in the driver only.
+# Without Python the group still shows, as one skipped test.
 function(add_driver_tests group driver)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "NEEDS;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT;LABEL" "NEEDS;OPTIONS;ARGS")
+  if(NOT arg_LABEL)
+    set(arg_LABEL ${group})
+  endif()
   if(NOT Python3_FOUND)
-    add_game_test(${group} LABELS ${group} TIMEOUT ${arg_TIMEOUT} NEEDS Python3_FOUND)
+    add_game_test(${group} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT} NEEDS Python3_FOUND)
     return()
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${driver})
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${driver} --list OUTPUT_VARIABLE cases
-                  RESULT_VARIABLE status)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${driver} ${arg_OPTIONS} --list
+                  OUTPUT_VARIABLE cases RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${driver} --list failed")
   endif()
   string(REGEX REPLACE "\n$" "" cases "${cases}")
   string(REPLACE "\n" ";" cases "${cases}")
   foreach(case IN LISTS cases)
-    add_game_test(${group}.${case} LABELS ${group} TIMEOUT ${arg_TIMEOUT} NEEDS ${arg_NEEDS}
-                  COMMAND ${Python3_EXECUTABLE} ${driver} ${case} ${arg_ARGS})
+    add_game_test(${group}.${case} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT} NEEDS ${arg_NEEDS}
+                  COMMAND ${Python3_EXECUTABLE} ${driver} ${arg_OPTIONS} ${case} ${arg_ARGS})
   endforeach()
 endfunction()

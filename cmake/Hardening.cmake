@@ -1,8 +1,10 @@
 # The protections Debian builds its own games with, for every build that may
 # ship. The sanitizer, coverage and fuzz builds go without: they look for
 # faults, and these flags only get in their way.
+# WebAssembly has none of these: its memory and calls are guarded by the
+# engine that runs it.
 add_library(rozbitek_hardening INTERFACE)
-if(ROZBITEK_SANITIZE OR ROZBITEK_COVERAGE OR ROZBITEK_FUZZ)
+if(ROZBITEK_SANITIZE OR ROZBITEK_COVERAGE OR ROZBITEK_FUZZ OR EMSCRIPTEN)
   return()
 endif()
 

@@ -7,6 +7,7 @@ case, for the fuzzer to start from:  common.py --write-replies FOLDER
 """
 
 import os
+import re
 import subprocess
 import sys
 
@@ -85,13 +86,17 @@ class Check:
         return self.that(problem is None, f"{what} differs from what it should be: {problem}")
 
     def ended(self, result, status=0, stderr=b"", what="the game"):
-        """A finished run: its exit status and its standard error must be these
-        (or one of these, where stderr is a tuple)."""
+        """A finished run: its exit status and its standard error must be these.
+        The standard error may also be given as a tuple of what it may be, or as
+        a pattern that it must match whole."""
         if not self.that(result is not None, f"{what} did not end in time"):
             return False
         self.that(result.returncode == status, f"{what} exited with status {result.returncode}, expected {status}")
         if isinstance(stderr, tuple):
             return self.that(result.stderr in stderr, f"{what}'s standard error is {result.stderr!r}, not one of {stderr}")
+        if isinstance(stderr, re.Pattern):
+            return self.that(stderr.fullmatch(result.stderr) is not None,
+                             f"{what}'s standard error {result.stderr!r} does not match {stderr.pattern!r}")
         return self.same(stderr, result.stderr, f"{what}'s standard error")
 
     def result(self):

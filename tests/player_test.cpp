@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console_test.h"
+#include "console_fixture.h"
 #include "game_texts.h"
 #include "named_case.h"
 

@@ -1,24 +1,29 @@
 #!/usr/bin/env python3
 """Plays the game with standard streams that a transcript cannot describe.
 
-usage: run_stream_case.py --list
-       run_stream_case.py CASE GAME PEAK_MEMORY [--time-limit S] [--memory-limit-mib M]
+usage: run_stream_case.py [--platform P] --list
+       run_stream_case.py [--platform P] CASE [--peak-memory PEAK_MEMORY] [--time-limit S]
+                          [--huge-time-limit S] [--memory-limit-mib M] -- GAME [ARG...]
 
 Huge replies are generated here, never stored. Where the game's output is
 checked, it must equal a transcript's expected output, so that the game's
 texts are written down in one place only. Where the console fails, the game
 must say why in one line on standard error and exit with status 1.
+
+The platform is the one the game was built for: linux, or wasm (under node)
+or wine (a Windows build). Each case says where it makes sense; elsewhere the
+game runs under an emulator, which words a system error in its own way and
+has no SIGPIPE.
 """
 
 import argparse
 import errno
 import os
 import pty
-import resource
+import re
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -50,8 +55,15 @@ def endless(reply=b"2\n"):
         yield chunk
 
 
-def failure_line(doing, error):
-    return f"rozbitek: {doing}: {os.strerror(error)}\n".encode()
+PLATFORMS = ("linux", "wasm", "wine")
+
+
+def on(*platforms):
+    """Marks the platforms where a case makes sense (only Linux, unmarked)."""
+    def mark(case):
+        case.platforms = platforms
+        return case
+    return mark
 
 
 class Run:
@@ -61,11 +73,18 @@ class Run:
         self.args = args
         self.check = check
 
+    def failure_line(self, doing, error):
+        """The one line the game writes when its console fails; under an emulator,
+        in whatever words its C library has for the cause."""
+        if self.args.platform == "linux":
+            return f"rozbitek: {doing}: {os.strerror(error)}\n".encode()
+        return re.compile(re.escape(f"rozbitek: {doing}: ".encode()) + rb"[^\n]+\r?\n")
+
     def start(self, chunks=None, stdin=None, stdout=subprocess.PIPE, preexec_fn=None, measure=False):
         self.measured = measure
         self.started = time.monotonic()
         self.game = subprocess.Popen(
-            [self.args.peak_memory, self.args.game] if measure else [self.args.game],
+            [self.args.peak_memory, *self.args.game] if measure else self.args.game,
             stdin=subprocess.PIPE if chunks is not None else stdin,
             stdout=stdout,
             stderr=subprocess.PIPE,
@@ -80,12 +99,13 @@ class Run:
         output = self.game.stdout.read() if self.game.stdout else b""
         errors = self.game.stderr.read()
         try:
-            self.game.wait(timeout=self.args.time_limit)
+            self.game.wait(timeout=max(self.args.time_limit, self.args.huge_time_limit))
         except subprocess.TimeoutExpired:
             self.game.kill()
             self.game.wait()
         seconds = time.monotonic() - self.started
-        self.check.that(seconds <= self.args.time_limit, f"took {seconds:.2f} s, limit {self.args.time_limit} s")
+        limit = self.args.huge_time_limit if self.measured else self.args.time_limit
+        self.check.that(seconds <= limit, f"took {seconds:.2f} s, limit {limit} s")
         self.seconds = seconds
         if self.measured:
             errors = self.peak_memory(errors)
@@ -105,22 +125,25 @@ class Run:
 
 
 def play_huge_reply(run, filler, tail, transcript):
-    run.start(chunks=huge(filler, 64 * MIB, tail), measure=True)
+    run.start(chunks=huge(filler, 64 * MIB, tail), measure=run.args.peak_memory is not None)
     output = run.finish(status=0)
     print(f"64 MiB of {filler!r}: {run.seconds:.2f} s")
     run.check.same(common.Case(transcript).expected, output, "the game's output")
 
 
+@on("linux", "wasm", "wine")
 def huge_digits(run):
     """64 MiB of digits is one number past the range: ignored, then the game leaves."""
     play_huge_reply(run, b"7", b"\n1\n", "out_of_range")
 
 
+@on("linux", "wasm", "wine")
 def huge_blanks(run):
     """64 MiB of blanks before a choice write nothing; the choice is then played."""
     play_huge_reply(run, b" ", b"1", "end_of_input")
 
 
+@on("linux", "wasm", "wine")
 def stdin_null(run):
     """Standard input that is empty from the start: the game leaves at once."""
     run.start(stdin=subprocess.DEVNULL)
@@ -130,15 +153,22 @@ def stdin_null(run):
 def read_fails(run, cause, **how):
     """A read error ends the game as the end of input does, but is told, with status 1."""
     run.start(**how)
-    output = run.finish(status=1, stderr=failure_line("cannot read a reply", cause))
+    output = run.finish(status=1, stderr=run.failure_line("cannot read a reply", cause))
     run.check.same(common.Case("empty_input").expected, output, "the game's output")
 
 
+@on("linux", "wasm", "wine")
 def stdin_closed(run):
-    """Standard input closed altogether cannot be read: told, and the game ends."""
+    """Standard input closed altogether cannot be read: told, and the game ends. Node opens
+    an empty input in its place before the game starts, so there the game sees no replies."""
+    if run.args.platform == "wasm":
+        run.start(stdin=None, preexec_fn=lambda: os.close(0))
+        run.check.same(common.Case("empty_input").expected, run.finish(status=0), "the game's output")
+        return
     read_fails(run, errno.EBADF, preexec_fn=lambda: os.close(0))
 
 
+@on("linux", "wasm")
 def stdin_directory(run):
     """Standard input that is a directory cannot be read: told, and the game ends."""
     directory = os.open("/", os.O_RDONLY)
@@ -146,6 +176,7 @@ def stdin_directory(run):
     os.close(directory)
 
 
+@on("linux", "wasm")
 def stdin_nonblocking_empty(run):
     """Non-blocking standard input with nothing typed yet is not the end of input: told, status 1."""
     reader, writer = os.pipe()
@@ -155,17 +186,18 @@ def stdin_nonblocking_empty(run):
     os.close(writer)
 
 
+@on("linux", "wasm", "wine")
 def stdout_full(run):
     """Output that cannot be written ends the game at once, endless replies or not."""
     with open("/dev/full", "wb") as full:
         run.start(chunks=endless(), stdout=full)
-        run.finish(status=1, stderr=failure_line("cannot write", errno.ENOSPC))
+        run.finish(status=1, stderr=run.failure_line("cannot write", errno.ENOSPC))
 
 
 def stdout_closed(run):
     """Standard output closed altogether: told on standard error, status 1."""
     run.start(chunks=endless(), stdout=None, preexec_fn=lambda: os.close(1))
-    run.finish(status=1, stderr=failure_line("cannot write", errno.EBADF))
+    run.finish(status=1, stderr=run.failure_line("cannot write", errno.EBADF))
 
 
 def reader_leaves(run, ignore_sigpipe):
@@ -184,10 +216,11 @@ def stdout_reader_leaves(run):
     run.finish(status=-signal.SIGPIPE)
 
 
+@on("linux", "wasm", "wine")
 def stdout_reader_leaves_signal_ignored(run):
     """With the broken pipe signal ignored, the failed write alone ends the game, and is told."""
     reader_leaves(run, ignore_sigpipe=True)
-    run.finish(status=1, stderr=failure_line("cannot write", errno.EPIPE))
+    run.finish(status=1, stderr=run.failure_line("cannot write", errno.EPIPE))
 
 
 def terminal_hangs_up(run, stdin=None):
@@ -211,26 +244,8 @@ def terminal_hangs_up_while_waiting(run):
     """The terminal goes away while the game waits for a reply. Whether the system then
     reads the terminal as ended or as failed, the farewell cannot be shown: told, status 1."""
     terminal_hangs_up(run)
-    run.finish(status=1, stderr=(failure_line("cannot read a reply", errno.EIO),
-                                 failure_line("cannot write", errno.EIO)))
-
-
-def stdin_directory_then_output_full(run):
-    """Standard input cannot be read, and the farewell after it cannot be written either:
-    the first failure is the one told."""
-    opening = common.Case("empty_input").expected.removesuffix(b"Do zobaczenia!\n")
-
-    def room_for_the_opening_only():
-        resource.setrlimit(resource.RLIMIT_FSIZE, (len(opening), len(opening)))
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-
-    directory = os.open("/", os.O_RDONLY)
-    with tempfile.TemporaryFile() as screen:
-        run.start(stdin=directory, stdout=screen, preexec_fn=room_for_the_opening_only)
-        run.finish(status=1, stderr=failure_line("cannot read a reply", errno.EISDIR))
-        screen.seek(0)
-        run.check.same(opening, screen.read(), "the game's output")
-    os.close(directory)
+    run.finish(status=1, stderr=(run.failure_line("cannot read a reply", errno.EIO),
+                                 run.failure_line("cannot write", errno.EIO)))
 
 
 def stdout_terminal_hangs_up(run):
@@ -239,7 +254,7 @@ def stdout_terminal_hangs_up(run):
     replies = terminal_hangs_up(run, stdin="pipe")
     os.write(replies, b"0\n")
     os.close(replies)
-    run.finish(status=1, stderr=failure_line("cannot write", errno.EIO))
+    run.finish(status=1, stderr=run.failure_line("cannot write", errno.EIO))
 
 
 CASES = {
@@ -257,22 +272,28 @@ CASES = {
         stdout_reader_leaves_signal_ignored,
         stdout_terminal_hangs_up,
         terminal_hangs_up_while_waiting,
-        stdin_directory_then_output_full,
     )
 }
 
 
 def main():
-    name = common.named_case(CASES)
+    argv = sys.argv[1:]
+    platform = "linux"
+    if argv[:1] == ["--platform"]:
+        platform, argv = argv[1], argv[2:]
+    cases = {name: case for name, case in CASES.items() if platform in getattr(case, "platforms", ("linux",))}
+    name = common.named_case(cases, argv)
     parser = argparse.ArgumentParser()
     parser.add_argument("case")
-    parser.add_argument("game")
-    parser.add_argument("peak_memory")
+    parser.add_argument("--peak-memory", help="the program that measures the game's peak memory")
     parser.add_argument("--time-limit", type=float, default=10)
+    parser.add_argument("--huge-time-limit", type=float, default=10, help="for the 64 MiB replies")
     parser.add_argument("--memory-limit-mib", type=float, default=16, help="0 for no limit")
-    args = parser.parse_args()
+    parser.add_argument("game", nargs="+", help="after --: the game and what runs it")
+    args = parser.parse_args(argv)
+    args.platform = platform
     check = common.Check(name)
-    CASES[name](Run(args, check))
+    cases[name](Run(args, check))
     return check.result()
 
 

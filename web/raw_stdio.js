@@ -18,25 +18,19 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
       return new FS.ErrnoError(ERRNO[error && error.code] || ERRNO.EIO);
     }
     var host = Module['rawStdio'];
-    [0, 1, 2].forEach(function (fd) {
-      FS.getStream(fd).stream_ops = {
-        read: function (stream, heap, offset, length) {
-          if (length === 0) return 0;
-          try {
-            return host.read(fd, heap, offset, length);
-          } catch (error) {
-            throw errno(error);
-          }
-        },
-        write: function (stream, heap, offset, length) {
-          if (length === 0) return 0;
-          try {
-            return host.write(fd, heap, offset, length);
-          } catch (error) {
-            throw errno(error);
-          }
-        },
+    // One of the host's operations on one descriptor, as a stream operation.
+    function operation(fd, hostOperation) {
+      return function (stream, heap, offset, length) {
+        if (length === 0) return 0;
+        try {
+          return hostOperation(fd, heap, offset, length);
+        } catch (error) {
+          throw errno(error);
+        }
       };
+    }
+    [0, 1, 2].forEach(function (fd) {
+      FS.getStream(fd).stream_ops = { read: operation(fd, host.read), write: operation(fd, host.write) };
     });
   });
 });

@@ -16,12 +16,13 @@ FUZZ_DIR     := build-fuzz
 PACKAGE_DIR  := build-package
 BENCH_DIR    := build-bench
 WEB_DIR      := build-web
+WINDOWS_DIR  := build-windows
 # Debian's Emscripten finds its JavaScript modules there; the tests run the
 # game's Node build with plain node.
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 
 .PHONY: all configure play test bench package sanitize coverage fuzz lint fresh-check \
-        web play-web test-web clean
+        web play-web test-web windows windows-package test-windows clean
 
 all: configure
 	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS)
@@ -120,5 +121,21 @@ play-web: web
 test-web: web
 	$(CTEST) --test-dir $(WEB_DIR) --output-on-failure --parallel $(JOBS)
 
+# The game for 64-bit Windows, cross-compiled with MinGW-w64:
+# build-windows/rozbitek.exe, needing no DLL beyond Windows' own.
+windows:
+	$(SETUP) windows
+	$(CMAKE) -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(CMAKE) --build $(WINDOWS_DIR) --parallel $(JOBS)
+
+# The zip to hand to Windows players, left in build-windows/.
+windows-package: windows
+	cd $(WINDOWS_DIR) && cpack
+
+# The unit tests, every transcript and the stream cases under wine.
+test-windows: windows
+	$(CTEST) --test-dir $(WINDOWS_DIR) --output-on-failure --parallel $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(COVERAGE_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(BENCH_DIR) $(WEB_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(COVERAGE_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(BENCH_DIR) $(WEB_DIR) $(WINDOWS_DIR)

@@ -39,6 +39,40 @@ function(add_game_test name)
                                           SKIP_REGULAR_EXPRESSION "^SKIPPED: ")
 endfunction()
 
+# add_transcript_tests(PREFIX prefix LABEL label TIMEOUT seconds [NEEDS tool...]
+#                      [OPTIONS option...] [RUNNER command...] [GAME command...])
+# Registers PREFIX.NAME for every transcript, played by run_transcript.py
+# (given OPTIONS) through RUNNER and GAME, the game as tests run it by default.
+function(add_transcript_tests)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;LABEL;TIMEOUT" "NEEDS;OPTIONS;RUNNER;GAME")
+  if(NOT arg_GAME)
+    set(arg_GAME ${ROZBITEK_GAME})
+  endif()
+  foreach(name IN LISTS ROZBITEK_TRANSCRIPTS)
+    add_game_test(${arg_PREFIX}.${name} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+                  NEEDS Python3_FOUND ${arg_NEEDS}
+                  COMMAND ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/run_transcript.py ${arg_OPTIONS}
+                          ${name} ${arg_RUNNER} ${arg_GAME})
+  endforeach()
+endfunction()
+
+# add_unit_tests(PREFIX prefix LABEL label [DISCOVERY_MODE mode] [PROPERTIES ...])
+# The GoogleTest unit tests, one CTest test a case, named PREFIX.Suite.Case.
+function(add_unit_tests)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;LABEL;DISCOVERY_MODE" "PROPERTIES")
+  if(NOT arg_DISCOVERY_MODE)
+    set(arg_DISCOVERY_MODE POST_BUILD)
+  endif()
+  include(GoogleTest)
+  list(TRANSFORM ROZBITEK_UNIT_TEST_SOURCES PREPEND ${ROZBITEK_TESTS_DIR}/ OUTPUT_VARIABLE sources)
+  add_executable(unit_tests ${sources})
+  target_link_libraries(unit_tests PRIVATE rozbitek_core rozbitek_warnings GTest::gtest_main)
+  gtest_discover_tests(unit_tests TEST_PREFIX ${arg_PREFIX}. DISCOVERY_TIMEOUT 60
+                       DISCOVERY_MODE ${arg_DISCOVERY_MODE}
+                       PROPERTIES TIMEOUT 30 LABELS ${arg_LABEL} ${arg_PROPERTIES})
+endfunction()
+set(ROZBITEK_UNIT_TEST_SOURCES console_test.cpp entity_test.cpp player_test.cpp game_test.cpp)
+
 # The tools, found without demanding any: building and playing the game needs none.
 find_package(Python3 COMPONENTS Interpreter)
 set(ABOUT_Python3_FOUND "Python 3 (Debian: python3)")

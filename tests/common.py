@@ -37,6 +37,11 @@ class Case:
         with open(self.output_path, "rb") as expected:
             return expected.read()
 
+    def expected_with(self, line_end):
+        """The expected bytes where each line end is written as LINE_END: Windows'
+        console writes "\r\n" for every "\n" the game writes."""
+        return self.expected.replace(b"\n", line_end)
+
 
 def case_names(directory=TRANSCRIPTS):
     return sorted(entry[:-3] for entry in os.listdir(directory) if entry.endswith(".in"))

@@ -1,7 +1,6 @@
 #include "console.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -10,9 +9,24 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "cramped_console.h"
 
 namespace {
+
+// Closes standard input under the C library, as the shell's `<&-` does.
+int close_standard_input() {
+#ifdef _WIN32
+    return _close(0);
+#else
+    return close(0);
+#endif
+}
 
 // Puts another buffer behind a standard stream for as long as it lives.
 class Swapped {
@@ -65,11 +79,11 @@ TEST_F(ConsoleFailure, WriteRefusedWithoutACauseIsAnInputOutputError) {
     EXPECT_EQ(told(), line("cannot write", EIO));
 }
 
-// Standard input that is a directory cannot be read, and the console has room
-// for the prompt only: the farewell after the failed read is lost too, but the
+// Standard input that is closed cannot be read, and the console has room for
+// the prompt only: the farewell after the failed read is lost too, but the
 // read is what failed first, and what is told.
 TEST_F(ConsoleFailure, ReadErrorIsToldThoughTheFarewellIsLostToo) {
-    ASSERT_NE(std::freopen("/", "r", stdin), nullptr);
+    ASSERT_EQ(close_standard_input(), 0);
     const std::string prompt = "Wpisz numer: ";
     CrampedConsole room(prompt.size(), false);
     const Swapped toRoom(std::cout, &room);
@@ -78,7 +92,7 @@ TEST_F(ConsoleFailure, ReadErrorIsToldThoughTheFarewellIsLostToo) {
     EXPECT_EQ(console::read_choice(), 0);
     console::write_line("Do zobaczenia!\n");
     EXPECT_TRUE(console::failed());
-    EXPECT_EQ(told(), line("cannot read a reply", EISDIR));
+    EXPECT_EQ(told(), line("cannot read a reply", EBADF));
 }
 
 } // namespace

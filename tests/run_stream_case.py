@@ -73,6 +73,15 @@ class Run:
         self.args = args
         self.check = check
 
+    @property
+    def line_end(self):
+        """Windows' console writes "\r\n" for each "\n" the game writes."""
+        return b"\r\n" if self.args.platform == "wine" else b"\n"
+
+    def expected(self, transcript):
+        """A transcript's expected bytes, with the line ends of this platform."""
+        return common.Case(transcript).expected_with(self.line_end)
+
     def failure_line(self, doing, error):
         """The one line the game writes when its console fails; under an emulator,
         in whatever words its C library has for the cause."""
@@ -128,7 +137,7 @@ def play_huge_reply(run, filler, tail, transcript):
     run.start(chunks=huge(filler, 64 * MIB, tail), measure=run.args.peak_memory is not None)
     output = run.finish(status=0)
     print(f"64 MiB of {filler!r}: {run.seconds:.2f} s")
-    run.check.same(common.Case(transcript).expected, output, "the game's output")
+    run.check.same(run.expected(transcript), output, "the game's output")
 
 
 @on("linux", "wasm", "wine")
@@ -147,14 +156,14 @@ def huge_blanks(run):
 def stdin_null(run):
     """Standard input that is empty from the start: the game leaves at once."""
     run.start(stdin=subprocess.DEVNULL)
-    run.check.same(common.Case("empty_input").expected, run.finish(status=0), "the game's output")
+    run.check.same(run.expected("empty_input"), run.finish(status=0), "the game's output")
 
 
 def read_fails(run, cause, **how):
     """A read error ends the game as the end of input does, but is told, with status 1."""
     run.start(**how)
     output = run.finish(status=1, stderr=run.failure_line("cannot read a reply", cause))
-    run.check.same(common.Case("empty_input").expected, output, "the game's output")
+    run.check.same(run.expected("empty_input"), output, "the game's output")
 
 
 @on("linux", "wasm", "wine")
@@ -163,7 +172,7 @@ def stdin_closed(run):
     an empty input in its place before the game starts, so there the game sees no replies."""
     if run.args.platform == "wasm":
         run.start(stdin=None, preexec_fn=lambda: os.close(0))
-        run.check.same(common.Case("empty_input").expected, run.finish(status=0), "the game's output")
+        run.check.same(run.expected("empty_input"), run.finish(status=0), "the game's output")
         return
     read_fails(run, errno.EBADF, preexec_fn=lambda: os.close(0))
 
@@ -207,7 +216,7 @@ def reader_leaves(run, ignore_sigpipe):
     first_line = run.game.stdout.readline()
     run.game.stdout.close()
     run.game.stdout = None
-    run.check.that(first_line == b"Brumo\n", f"first line {first_line!r}")
+    run.check.that(first_line == b"Brumo" + run.line_end, f"first line {first_line!r}")
 
 
 def stdout_reader_leaves(run):

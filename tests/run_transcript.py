@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Plays one recorded game and compares what the game wrote with what it should.
 
-usage: run_transcript.py NAME GAME [ARG...]
+usage: run_transcript.py [--crlf] NAME GAME [ARG...]
 
 The game is given the replies of transcripts/NAME.in and must write exactly
 the bytes of NAME.out, exit with status 0, write nothing to standard error and
-end by itself in time. GAME may be a wrapper, such as a memory checker,
-followed by the game and its arguments.
+end by itself in time. GAME may be a wrapper, such as a memory checker or an
+emulator, followed by the game and its arguments. With --crlf, each line end
+of NAME.out is expected as "\r\n", as Windows' console writes it; nothing
+else may differ.
 """
 
 import sys
@@ -17,13 +19,17 @@ TIME_LIMIT_SECONDS = 15
 
 
 def main():
-    if len(sys.argv) < 3:
+    arguments = sys.argv[1:]
+    line_end = b"\n"
+    if arguments[:1] == ["--crlf"]:
+        line_end, arguments = b"\r\n", arguments[1:]
+    if len(arguments) < 2:
         sys.exit(__doc__)
-    case = common.Case(sys.argv[1])
+    case = common.Case(arguments[0])
     check = common.Check(f"{case.name} ({case.description})")
-    result = common.run(sys.argv[2:], case.replies, TIME_LIMIT_SECONDS)
+    result = common.run(arguments[1:], case.replies, TIME_LIMIT_SECONDS)
     if check.ended(result):
-        check.same(case.expected, result.stdout, "the game's output")
+        check.same(case.expected_with(line_end), result.stdout, "the game's output")
     return check.result()
 
 

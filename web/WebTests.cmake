@@ -12,11 +12,7 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/playwright-core/package.json)
 endif()
 set(ABOUT_HAVE_PLAYWRIGHT "playwright-core (scripts/install-deps web)")
 
-foreach(name IN LISTS ROZBITEK_TRANSCRIPTS)
-  add_game_test(wasm.transcript.${name} LABELS wasm TIMEOUT 60 NEEDS Python3_FOUND NODE
-                COMMAND ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/run_transcript.py ${name}
-                        ${ROZBITEK_GAME})
-endforeach()
+add_transcript_tests(PREFIX wasm.transcript LABEL wasm TIMEOUT 60 NEEDS NODE)
 add_driver_tests(wasm.streams ${ROZBITEK_TESTS_DIR}/run_stream_case.py TIMEOUT 150 LABEL wasm
                  NEEDS NODE OPTIONS --platform wasm ARGS --huge-time-limit 60 --memory-limit-mib 0
                  -- ${ROZBITEK_GAME})

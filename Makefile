@@ -103,18 +103,18 @@ fresh-check:
 	$(if $(filter 0,$(shell id -u)),,sudo) python3 tests/run_fresh_check.py $(FRESH_CHECK_FLAGS)
 
 # The game compiled to WebAssembly, and the page that plays it: a static site
-# in build-web/web/site.
+# in build-web/site.
 web:
 	$(SETUP) web
 	$(EMSCRIPTEN_ENV) emcmake $(CMAKE) -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_CROSSCOMPILING_EMULATOR=node $(CMAKE_FLAGS)
 	$(EMSCRIPTEN_ENV) $(CMAKE) --build $(WEB_DIR) --parallel $(JOBS)
-	@echo "The site, $$(du -sk $(WEB_DIR)/web/site | cut -f1) KiB: $(WEB_DIR)/web/site"
+	@echo "The site, $$(du -sk $(WEB_DIR)/site | cut -f1) KiB: $(WEB_DIR)/site"
 
 # Serves the site on this machine only, on a free port; Ctrl-C stops it.
 play-web: web
 	@echo "Open the address below in a browser."
-	python3 -u -m http.server --bind 127.0.0.1 --directory $(WEB_DIR)/web/site 0
+	python3 -u -m http.server --bind 127.0.0.1 --directory $(WEB_DIR)/site 0
 
 # Every transcript under Node and in headless Chromium, and a session typed
 # key by key.

@@ -17,6 +17,7 @@ import argparse
 import hashlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -50,7 +51,7 @@ def base_root(cache, mirror):
     if os.path.isdir(base):
         return base
     making = base + ".new"
-    shutil.rmtree(making, ignore_errors=True)
+    remove_root(making)
     print(f"fresh-check: making a minimal Debian {SUITE} root from {mirror}", flush=True)
     subprocess.run(
         ["debootstrap", "--variant=minbase", f"--include={BASE_PACKAGES}", SUITE, making, mirror],
@@ -69,6 +70,16 @@ def mounts_under(root):
         return [line.split()[1] for line in mounts if line.split()[1].startswith(root + "/")]
 
 
+def remove_root(root):
+    """Removes a root, first taking away what an interrupted run left mounted in it: a
+    removal that went through a mount would empty the machine's own /dev."""
+    for target in sorted(mounts_under(root), reverse=True):
+        subprocess.run(["umount", "--lazy", target], check=False)
+    if mounts_under(root):
+        sys.exit(f"fresh-check: {root} still has mounts: {mounts_under(root)}")
+    shutil.rmtree(root, ignore_errors=True)
+
+
 class Root:
     """A copy of the base root with proc, dev and dev/pts mounted, always unmounted after."""
 
@@ -77,11 +88,15 @@ class Root:
         self.mounted = []
         self.remove()
         subprocess.run(["cp", "-a", base, path], check=True)
-        for source, name, kind in (("proc", "proc", ["-t", "proc"]), ("/dev", "dev", ["--bind"]),
-                                   ("/dev/pts", "dev/pts", ["--bind"])):
-            target = os.path.join(path, name)
-            subprocess.run(["mount", *kind, source, target], check=True)
-            self.mounted.append(target)
+        try:
+            for source, name, kind in (("proc", "proc", ["-t", "proc"]), ("/dev", "dev", ["--bind"]),
+                                       ("/dev/pts", "dev/pts", ["--bind"])):
+                target = os.path.join(path, name)
+                subprocess.run(["mount", *kind, source, target], check=True)
+                self.mounted.append(target)
+        except BaseException:
+            self.unmount()
+            raise
         for name in ("etc/resolv.conf", "etc/hosts"):
             shutil.copyfile("/" + name, os.path.join(path, name))
 
@@ -92,11 +107,7 @@ class Root:
         self.mounted = []
 
     def remove(self):
-        if os.path.exists(self.path):
-            # Never delete through a mount: that would empty the machine's own /dev.
-            if mounts_under(self.path):
-                sys.exit(f"fresh-check: {self.path} still has mounts: {mounts_under(self.path)}")
-            shutil.rmtree(self.path)
+        remove_root(self.path)
 
     def run(self, command, as_root=False, **options):
         """Runs a shell command in the clone, as the user, or as root the way CI does, in a
@@ -194,6 +205,8 @@ def main():
     args = parser.parse_args()
     if os.geteuid() != 0:
         sys.exit("fresh-check: making a Debian root and mounting into it needs root")
+    # Stopped from outside, it still unmounts what it mounted.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "rozbitek")
     os.makedirs(cache, exist_ok=True)
     base = timed("the base root", lambda: base_root(cache, archive()))

@@ -97,8 +97,14 @@ class Root:
         except BaseException:
             self.unmount()
             raise
+        # The root reaches the network as this machine does: its name server and
+        # hosts, and the certificate authorities it adds for Node's TLS, if any.
         for name in ("etc/resolv.conf", "etc/hosts"):
             shutil.copyfile("/" + name, os.path.join(path, name))
+        self.environment = []
+        if os.path.isfile(os.environ.get("NODE_EXTRA_CA_CERTS", "")):
+            shutil.copyfile(os.environ["NODE_EXTRA_CA_CERTS"], os.path.join(path, "etc/host-extra-ca.pem"))
+            self.environment.append("NODE_EXTRA_CA_CERTS=/etc/host-extra-ca.pem")
 
     def unmount(self):
         for target in reversed(self.mounted):
@@ -118,7 +124,7 @@ class Root:
             who = ["runuser", "-u", USER, "--"]
             env = [f"HOME=/home/{USER}", f"USER={USER}", f"LOGNAME={USER}"]
         return subprocess.run(
-            ["chroot", self.path, *who, "env", "-i", *env, "LANG=C.UTF-8",
+            ["chroot", self.path, *who, "env", "-i", *env, *self.environment, "LANG=C.UTF-8",
              "bash", "--login", "-c", f"cd /home/{USER}/rozbitek && {command}"],
             **options,
         )

@@ -55,9 +55,6 @@ def endless(reply=b"2\n"):
         yield chunk
 
 
-PLATFORMS = ("linux", "wasm", "wine")
-
-
 def on(*platforms):
     """Marks the platforms where a case makes sense (only Linux, unmarked)."""
     def mark(case):
@@ -89,8 +86,10 @@ class Run:
             return f"rozbitek: {doing}: {os.strerror(error)}\n".encode()
         return re.compile(re.escape(f"rozbitek: {doing}: ".encode()) + rb"[^\n]+\r?\n")
 
-    def start(self, chunks=None, stdin=None, stdout=subprocess.PIPE, preexec_fn=None, measure=False):
+    def start(self, chunks=None, stdin=None, stdout=subprocess.PIPE, preexec_fn=None, measure=False,
+              huge=False):
         self.measured = measure
+        self.time_limit = self.args.huge_time_limit if huge else self.args.time_limit
         self.started = time.monotonic()
         self.game = subprocess.Popen(
             [self.args.peak_memory, *self.args.game] if measure else self.args.game,
@@ -108,13 +107,12 @@ class Run:
         output = self.game.stdout.read() if self.game.stdout else b""
         errors = self.game.stderr.read()
         try:
-            self.game.wait(timeout=max(self.args.time_limit, self.args.huge_time_limit))
+            self.game.wait(timeout=self.time_limit)
         except subprocess.TimeoutExpired:
             self.game.kill()
             self.game.wait()
         seconds = time.monotonic() - self.started
-        limit = self.args.huge_time_limit if self.measured else self.args.time_limit
-        self.check.that(seconds <= limit, f"took {seconds:.2f} s, limit {limit} s")
+        self.check.that(seconds <= self.time_limit, f"took {seconds:.2f} s, limit {self.time_limit} s")
         self.seconds = seconds
         if self.measured:
             errors = self.peak_memory(errors)
@@ -134,7 +132,7 @@ class Run:
 
 
 def play_huge_reply(run, filler, tail, transcript):
-    run.start(chunks=huge(filler, 64 * MIB, tail), measure=run.args.peak_memory is not None)
+    run.start(chunks=huge(filler, 64 * MIB, tail), measure=run.args.peak_memory is not None, huge=True)
     output = run.finish(status=0)
     print(f"64 MiB of {filler!r}: {run.seconds:.2f} s")
     run.check.same(run.expected(transcript), output, "the game's output")

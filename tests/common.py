@@ -43,6 +43,12 @@ class Case:
         return self.expected.replace(b"\n", line_end)
 
 
+def opening():
+    """What the game shows before it first waits for a reply: the name line, the
+    introduction, the menu and the prompt."""
+    return Case("leave_at_once").expected.split(PROMPT)[0] + PROMPT
+
+
 def case_names(directory=TRANSCRIPTS):
     return sorted(entry[:-3] for entry in os.listdir(directory) if entry.endswith(".in"))
 

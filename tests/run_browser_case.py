@@ -86,9 +86,7 @@ def typed_session(check, play_page):
     check.that(shown == wanted, f"the screen reads {shown!r}, not {wanted!r}")
     check.that(report["statusLine"].startswith("Koniec gry"), f"the page says {report['statusLine']!r}")
     check.that("Rozbitek" in report["title"], f"the page's title is {report['title']!r}")
-    opening = expected.split(common.PROMPT)[0] + common.PROMPT
-    again = report["again"]
-    check.same(opening, bytes(again["output"]), "the new game's first screen")
+    check.same(common.opening(), bytes(report["again"]["output"]), "the new game's first screen")
 
 
 def narrow_window(check, play_page):
@@ -111,7 +109,6 @@ def transcript(name):
         report, problem = play_page({"replies": list(case.replies)})
         if check.that(report is not None, problem):
             check_game(check, report, case.expected)
-    play_transcript.__doc__ = common.Case(name).description
     return play_transcript
 
 

@@ -242,8 +242,7 @@ def terminal_hangs_up(run, stdin=None):
     while not shown.endswith(common.PROMPT):
         shown += os.read(terminal, 4096)
     os.close(terminal)
-    opening = common.Case("leave_at_once").expected.split(common.PROMPT)[0] + common.PROMPT
-    run.check.same(opening.replace(b"\n", b"\r\n"), shown, "the screen before the terminal went")
+    run.check.same(common.opening().replace(b"\n", b"\r\n"), shown, "the screen before the terminal went")
     return replies_writer
 
 

@@ -19,7 +19,7 @@ try:
 except ImportError:  # the cases can still be listed; CMake runs none without pexpect
     pexpect = None
 
-PROMPT = "Wpisz numer: "
+PROMPT = common.PROMPT.decode("ascii")
 WAIT = 3  # seconds for anything the game should show at once
 QUIET = 0.5  # seconds during which the game must show nothing
 
@@ -45,7 +45,7 @@ class Terminal:
         """The screen shows the name line, the introduction, the menu and the prompt, and no more."""
         self.wait_for_prompt()
         shown = self.child.before + PROMPT
-        opening = screen_text(common.Case("leave_at_once").expected.decode("ascii").split(PROMPT)[0] + PROMPT)
+        opening = screen_text(common.opening().decode("ascii"))
         check(shown == opening, f"screen before the first reply: {shown!r}")
 
     def wait_for_prompt(self):

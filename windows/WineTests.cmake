@@ -11,14 +11,18 @@ find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
 set(ABOUT_MINGW_OBJDUMP "x86_64-w64-mingw32-objdump (Debian: binutils-mingw-w64-x86-64)")
 
 # The server starts once any server of the prefix (such as the one that
-# listed the unit tests) has gone. Nothing of wine's may keep CTest's output
-# pipe open, or the test would not end.
+# listed the unit tests) has gone. Its first program boots the prefix and
+# waits for that; a second boot (wineboot --init) would start the services
+# again while the first tests start. So the game itself is that first
+# program, and it must leave with its farewell. Wine's services keep what
+# they inherit open, so they get a file, never CTest's output pipe, and the
+# file is shown only when the start fails.
 set(wine_prefix ${CMAKE_BINARY_DIR}/wine)
 set(wine_environment WINEPREFIX=${wine_prefix} WINEDEBUG=-all)
-set(quiet "</dev/null >/dev/null 2>&1")
+set(wine_start_log ${CMAKE_CURRENT_BINARY_DIR}/wine_start.log)
 add_game_test(wine.server_start LABELS wine TIMEOUT 120 NEEDS WINE WINESERVER
               COMMAND env ${wine_environment} sh -c
-                      "mkdir -p ${wine_prefix} && ${WINESERVER} -w && ${WINESERVER} -p ${quiet} && ${WINE} wineboot --init ${quiet}")
+                      "mkdir -p ${wine_prefix} && ${WINESERVER} -w && ${WINESERVER} -p </dev/null >/dev/null 2>&1 && ${WINE} $<TARGET_FILE:rozbitek> </dev/null >${wine_start_log} 2>&1 && grep -q 'Do zobaczenia!' ${wine_start_log} || { cat ${wine_start_log}; exit 1; }")
 add_game_test(wine.server_stop LABELS wine TIMEOUT 60 NEEDS WINESERVER
               COMMAND env ${wine_environment} ${WINESERVER} -k)
 set_tests_properties(wine.server_start PROPERTIES FIXTURES_SETUP wine)

@@ -22,7 +22,7 @@ set(wine_environment WINEPREFIX=${wine_prefix} WINEDEBUG=-all)
 set(wine_start_log ${CMAKE_CURRENT_BINARY_DIR}/wine_start.log)
 add_game_test(wine.server_start LABELS wine TIMEOUT 120 NEEDS WINE WINESERVER
               COMMAND env ${wine_environment} sh -c
-                      "mkdir -p ${wine_prefix} && ${WINESERVER} -w && ${WINESERVER} -p </dev/null >/dev/null 2>&1 && ${WINE} $<TARGET_FILE:rozbitek> </dev/null >${wine_start_log} 2>&1 && grep -q 'Do zobaczenia!' ${wine_start_log} || { cat ${wine_start_log}; exit 1; }")
+                      "rm -f ${wine_start_log} && mkdir -p ${wine_prefix} && ${WINESERVER} -w && ${WINESERVER} -p </dev/null >/dev/null 2>&1 && ${WINE} $<TARGET_FILE:rozbitek> </dev/null >${wine_start_log} 2>&1 && grep -q 'Do zobaczenia!' ${wine_start_log} || { cat ${wine_start_log}; exit 1; }")
 add_game_test(wine.server_stop LABELS wine TIMEOUT 60 NEEDS WINESERVER
               COMMAND env ${wine_environment} ${WINESERVER} -k)
 set_tests_properties(wine.server_start PROPERTIES FIXTURES_SETUP wine)

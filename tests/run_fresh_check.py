@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Follows the README on a fresh Debian 12, as a newcomer would.
+"""Follows the README on fresh Debian roots, as a newcomer would.
 
-usage: run_fresh_check.py [--ci] [--keep]   (as root)
+usage: run_fresh_check.py [--suite SUITE]... [--ci] [--keep]   (as root)
 
-Builds a minimal Debian 12 root with debootstrap (cached outside the tree,
-in ~/.cache/rozbitek), adds git, make, sudo and a user with sudo rights,
-clones the committed tree into it and, as that user, runs `make play` on a
-scripted session, whose bytes must be a transcript's, and `make test`, whose
-summary must show every group passed and nothing skipped; then installs the
-package that `make package` builds and plays `rozbitek` from the PATH. With --ci it runs
-CI's own script there instead, as root. The archive is the one this
-machine's apt uses.
+For each suite (bookworm and trixie unless named), builds a minimal Debian
+root with debootstrap (cached outside the tree, in ~/.cache/rozbitek), adds
+git, make, sudo and a user with sudo rights, and clones the committed tree
+into it. Then, logged in as that user with `su -` (so the login's own umask
+and environment apply, as they do for a person), runs `make play` on a
+scripted session, whose bytes must be a transcript's, `make test`, whose
+summary must show every group passed and nothing skipped, and `make lint`;
+then installs the package that `make package` builds and plays `rozbitek`
+from the PATH. With --ci it runs CI's own script there instead, as root.
+
+The archive is the one this machine's apt uses for the suite, or, for a suite
+that its apt does not list, the same Debian mirror.
 """
 
 import argparse
@@ -24,7 +28,7 @@ import time
 
 import common
 
-SUITE = "bookworm"
+SUITES = ("bookworm", "trixie")
 BASE_PACKAGES = "git,make,sudo"
 USER = "player"
 SESSION = "rest_then_report"
@@ -32,32 +36,39 @@ GROUPS = ("unit", "harness", "transcript", "memcheck", "streams", "terminal", "m
 PROJECT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def archive():
-    """The Debian archive that this machine's apt configuration names for the suite."""
+def archive(suite):
+    """The Debian archive that this machine's apt configuration names for the suite, or
+    else the mirror it uses for Debian's main archive of another release."""
     targets = subprocess.run(
-        ["apt-get", "indextargets", "--format", "$(REPO_URI) $(RELEASE)"],
+        ["apt-get", "indextargets", "--format", "$(REPO_URI) $(RELEASE) $(ORIGIN) $(LABEL)"],
         check=True, capture_output=True, text=True,
     ).stdout.split("\n")
-    for target in targets:
-        if target.split()[1:] == [SUITE]:
-            return target.split()[0]
-    sys.exit(f"no Debian {SUITE} archive in this machine's apt configuration")
+    fields = [target.split() for target in targets if len(target.split()) == 4]
+    for uri, release, _, _ in fields:
+        if release == suite:
+            return uri
+    for uri, release, origin, label in fields:
+        if (origin, label) == ("Debian", "Debian") and "-" not in release:
+            return uri
+    sys.exit(f"fresh-check: no Debian archive in this machine's apt configuration to take {suite} from")
 
 
-def base_root(cache, mirror):
-    """A pristine root, made once for each archive and package set."""
-    key = hashlib.sha256(f"{mirror} {SUITE} {BASE_PACKAGES} {USER}".encode()).hexdigest()[:12]
-    base = os.path.join(cache, f"base-{key}")
+def base_root(cache, suite, mirror):
+    """A pristine root, made once for each suite, archive and package set."""
+    key = hashlib.sha256(f"{mirror} {suite} {BASE_PACKAGES} {USER}".encode()).hexdigest()[:12]
+    base = os.path.join(cache, f"base-{suite}-{key}")
     if os.path.isdir(base):
         return base
     making = base + ".new"
     remove_root(making)
-    print(f"fresh-check: making a minimal Debian {SUITE} root from {mirror}", flush=True)
+    print(f"fresh-check: making a minimal Debian {suite} root from {mirror}", flush=True)
     subprocess.run(
-        ["debootstrap", "--variant=minbase", f"--include={BASE_PACKAGES}", SUITE, making, mirror],
+        ["debootstrap", "--variant=minbase", f"--include={BASE_PACKAGES}", suite, making, mirror],
         check=True, stdout=subprocess.DEVNULL,
     )
-    subprocess.run(["chroot", making, "useradd", "--create-home", "--shell", "/bin/bash", USER], check=True)
+    # A user as the installer makes one: a group of its own, a home, bash.
+    subprocess.run(["chroot", making, "useradd", "--create-home", "--user-group", "--shell", "/bin/bash", USER],
+                   check=True)
     with open(os.path.join(making, "etc/sudoers.d", USER), "w") as sudoers:
         sudoers.write(f"{USER} ALL=(ALL) NOPASSWD: ALL\n")
     subprocess.run(["apt-get", "clean"], cwd="/", check=False)
@@ -98,13 +109,16 @@ class Root:
             self.unmount()
             raise
         # The root reaches the network as this machine does: its name server and
-        # hosts, and the certificate authorities it adds for Node's TLS, if any.
+        # hosts, and the certificate authorities it adds for Node's TLS, if any,
+        # which every login then finds in /etc/environment.
         for name in ("etc/resolv.conf", "etc/hosts"):
             shutil.copyfile("/" + name, os.path.join(path, name))
         self.environment = []
         if os.path.isfile(os.environ.get("NODE_EXTRA_CA_CERTS", "")):
             shutil.copyfile(os.environ["NODE_EXTRA_CA_CERTS"], os.path.join(path, "etc/host-extra-ca.pem"))
             self.environment.append("NODE_EXTRA_CA_CERTS=/etc/host-extra-ca.pem")
+            with open(os.path.join(path, "etc/environment"), "a") as environment:
+                environment.write("\n".join(self.environment) + "\n")
 
     def unmount(self):
         for target in reversed(self.mounted):
@@ -116,18 +130,16 @@ class Root:
         remove_root(self.path)
 
     def run(self, command, as_root=False, **options):
-        """Runs a shell command in the clone, as the user, or as root the way CI does, in a
-        login shell, so that PATH is what Debian gives everyone."""
+        """Runs a shell command in the clone: as the user, in a login session of theirs
+        (`su -`, as a console, SSH or a desktop logs a person in, with the umask and
+        PATH that Debian's login gives); or as root the way CI does."""
+        command = f"cd /home/{USER}/rozbitek && {command}"
         if as_root:
-            who, env = [], ["HOME=/root", "CI=true", "ROZBITEK_FRESH_ROOT=1"]
+            session = ["env", "-i", "HOME=/root", "CI=true", "ROZBITEK_FRESH_ROOT=1", *self.environment,
+                       "LANG=C.UTF-8", "bash", "--login", "-c", command]
         else:
-            who = ["runuser", "-u", USER, "--"]
-            env = [f"HOME=/home/{USER}", f"USER={USER}", f"LOGNAME={USER}"]
-        return subprocess.run(
-            ["chroot", self.path, *who, "env", "-i", *env, *self.environment, "LANG=C.UTF-8",
-             "bash", "--login", "-c", f"cd /home/{USER}/rozbitek && {command}"],
-            **options,
-        )
+            session = ["env", "-i", "su", "-", USER, "-c", command]
+        return subprocess.run(["chroot", self.path, *session], **options)
 
 
 def timed(label, action):
@@ -137,7 +149,21 @@ def timed(label, action):
     return result
 
 
-def check_play(root, work):
+def logged(root, work, name, command, check, as_root=False):
+    """Runs a command with no input, its output kept in NAME.log; tells whether it passed,
+    and gives its output."""
+    log_path = os.path.join(work, name + ".log")
+    with open(log_path, "wb") as log:
+        ran = timed(command, lambda: root.run(command, as_root, stdin=subprocess.DEVNULL, stdout=log,
+                                              stderr=subprocess.STDOUT))
+    with open(log_path, errors="replace") as log:
+        output = log.read()
+    passed = check.that(ran.returncode == 0, f"{command} exited with status {ran.returncode}; the whole output"
+                                             f" is in {log_path}; its end:\n{output[-3000:]}")
+    return passed, output
+
+
+def check_play(root, work, check):
     case = common.Case(SESSION)
     played = timed("make play", lambda: root.run("make play", input=case.replies, capture_output=True))
     with open(os.path.join(work, "play.log"), "wb") as log:
@@ -145,67 +171,72 @@ def check_play(root, work):
     # Before the game come the build's own lines; the game's bytes end the output.
     game = played.stdout[-len(case.expected):]
     before = played.stdout[:-len(case.expected)]
-    failures = []
-    if played.returncode != 0:
-        failures.append(f"make play exited with status {played.returncode}")
-    if problem := common.difference(case.expected, game):
-        failures.append(f"make play did not play {SESSION}.out:\n{problem}")
-    elif before and not before.endswith(b"\n"):
-        failures.append("the game's output does not start on a line of its own")
-    return failures
+    check.that(played.returncode == 0, f"make play exited with status {played.returncode}")
+    if check.same(case.expected, game, f"what make play showed of {SESSION}"):
+        check.that(not before or before.endswith(b"\n"), "the game's output does not start on a line of its own")
+    return not check.failures
 
 
-def logged(root, name, command, work, as_root=False):
-    """Runs a command with no input, its output kept in NAME.log; gives its status and output."""
-    log_path = os.path.join(work, name + ".log")
-    with open(log_path, "wb") as log:
-        ran = timed(command, lambda: root.run(command, as_root, stdin=subprocess.DEVNULL, stdout=log,
-                                              stderr=subprocess.STDOUT))
-    with open(log_path, errors="replace") as log:
-        output = log.read()
-    tail = f"the whole output is in {log_path}; its end:\n{output[-3000:]}"
-    return ran.returncode, output, tail
-
-
-def check_ci(root, work):
-    status, _, tail = logged(root, "ci", "bash .ci/run", work, as_root=True)
-    return [] if status == 0 else [f"CI's script exited with status {status}", tail]
-
-
-def check_test(root, work):
-    status, summary, tail = logged(root, "test", "make test", work)
-    failures = []
-    if status != 0:
-        failures.append(f"make test exited with status {status}")
-    if "100% tests passed" not in summary:
-        failures.append("the summary does not show every test passed")
-    if "Skipped" in summary or "Not Run" in summary:
-        failures.append("the summary shows tests that did not run")
+def check_test(root, work, check):
+    passed, summary = logged(root, work, "test", "make test", check)
+    check.that("100% tests passed" in summary, "the summary does not show every test passed")
+    check.that("Skipped" not in summary and "Not Run" not in summary, "the summary shows tests that did not run")
     labels = summary.partition("Label Time Summary:")[2].split()
-    failures += [f"no {group} tests ran" for group in GROUPS if group not in labels]
-    return failures + [tail] if failures else []
+    for group in GROUPS:
+        check.that(group in labels, f"no {group} tests ran")
+    return not check.failures
 
 
-def check_installed_package(root, work):
+def check_installed_package(root, work, check):
     """The package that `make package` builds installs a game on the player's PATH, with its manual page."""
-    status, _, tail = logged(root, "package", "make package && sudo apt-get install --yes --quiet ./build-package/rozbitek_*.deb man-db",
-                             work)
-    if status != 0:
-        return [f"building or installing the package failed with status {status}", tail]
+    passed, _ = logged(root, work, "package", "make package && sudo apt-get install --yes --quiet"
+                                              " ./build-package/rozbitek_*.deb man-db", check)
+    if not passed:
+        return False
     case = common.Case(SESSION)
     played = root.run("cd / && rozbitek", input=case.replies, capture_output=True)
+    check.same(case.expected, played.stdout, f"what the installed rozbitek on the PATH wrote for {SESSION}")
     manual = root.run("man --pager=cat rozbitek", capture_output=True)
-    failures = []
-    if problem := common.difference(case.expected, played.stdout):
-        failures.append(f"the installed rozbitek on the PATH does not play {SESSION}:\n{problem}\n"
-                        f"standard error: {played.stderr!r}")
-    if manual.returncode != 0 or b"rozbitek - a castaway on the moon" not in manual.stdout:
-        failures.append(f"man rozbitek shows no page: {manual.stderr!r}")
-    return failures
+    check.that(manual.returncode == 0 and b"rozbitek - a castaway on the moon" in manual.stdout,
+               f"man rozbitek shows no page: {manual.stderr!r}")
+    return not check.failures
+
+
+def newcomer(root, work, check):
+    umask = root.run("umask", capture_output=True, text=True).stdout.strip()
+    print(f"fresh-check: the user's login session has umask {umask}", flush=True)
+    return (check_play(root, work, check) and check_test(root, work, check)
+            and logged(root, work, "lint", "make lint", check)[0] and check_installed_package(root, work, check))
+
+
+def try_suite(suite, cache, args):
+    check = common.Check(f"fresh-check on {suite}")
+    base = timed(f"the base {suite} root", lambda: base_root(cache, suite, archive(suite)))
+    work = os.path.join(cache, suite)
+    os.makedirs(work, exist_ok=True)
+    root = Root(base, os.path.join(cache, f"root-{suite}"))
+    try:
+        home = os.path.join(root.path, "home", USER)
+        subprocess.run(["git", "clone", "--quiet", PROJECT, os.path.join(home, "rozbitek")], check=True)
+        subprocess.run(["chroot", root.path, "chown", "-R", f"{USER}:{USER}", f"/home/{USER}"], check=True)
+        if args.ci:
+            logged(root, work, "ci", "bash .ci/run", check, as_root=True)
+        else:
+            newcomer(root, work, check)
+    finally:
+        root.unmount()
+    if not args.keep:
+        root.remove()
+    if not check.failures:
+        done = "CI's script passed" if args.ci else ("make play played, make test passed every group, make lint"
+                                                     " passed and the package installed a game on the PATH")
+        print(f"fresh-check: {done} on a fresh Debian {suite} root", flush=True)
+    return check.result()
 
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--suite", action="append", choices=SUITES, help="a Debian release (default: all)")
     parser.add_argument("--ci", action="store_true", help="run CI's script as root instead")
     parser.add_argument("--keep", action="store_true", help="leave the used root in place to look into")
     args = parser.parse_args()
@@ -215,28 +246,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "rozbitek")
     os.makedirs(cache, exist_ok=True)
-    base = timed("the base root", lambda: base_root(cache, archive()))
-
-    root = Root(base, os.path.join(cache, "root"))
-    try:
-        home = os.path.join(root.path, "home", USER)
-        subprocess.run(["git", "clone", "--quiet", PROJECT, os.path.join(home, "rozbitek")], check=True)
-        subprocess.run(["chroot", root.path, "chown", "-R", f"{USER}:{USER}", f"/home/{USER}"], check=True)
-        if args.ci:
-            failures = check_ci(root, cache)
-        else:
-            failures = check_play(root, cache) or check_test(root, cache) or check_installed_package(root, cache)
-    finally:
-        root.unmount()
-    if not args.keep:
-        root.remove()
-    for failure in failures:
-        print(f"fresh-check: {failure}")
-    if not failures:
-        done = "CI's script passed" if args.ci else ("make play played, make test passed every group and the"
-                                                     " package installed a game on the PATH")
-        print(f"fresh-check: {done} on a fresh Debian root")
-    return 1 if failures else 0
+    results = [try_suite(suite, cache, args) for suite in args.suite or SUITES]
+    return max(results)
 
 
 if __name__ == "__main__":

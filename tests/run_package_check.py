@@ -9,11 +9,13 @@ Nothing is installed on the machine: the package is only unpacked.
 
 import glob
 import gzip
+import io
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tarfile
 
 import common
 
@@ -87,6 +89,20 @@ def check_fields(package, root):
     return failures
 
 
+def check_modes(package):
+    """Every directory 0755, the game 0755 and every other file 0644, owned by root."""
+    tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", package], check=True, capture_output=True).stdout
+    failures = []
+    with tarfile.open(fileobj=io.BytesIO(tar)) as contents:
+        for entry in contents:
+            path = entry.name.removeprefix("./")
+            wanted = 0o755 if entry.isdir() or path == LAYOUT[0] else 0o644
+            if entry.mode != wanted or (entry.uname, entry.gname) != ("root", "root"):
+                failures.append(f"/{path} has mode {entry.mode:04o} and owner {entry.uname}:{entry.gname},"
+                                f" expected {wanted:04o} and root:root")
+    return failures
+
+
 def check_compression_and_stripping(root):
     failures = []
     for path in LAYOUT:
@@ -134,12 +150,15 @@ def check_play(root):
 
 def main():
     cmake, cpack, source, work = sys.argv[1:5]
+    # Built as a logged-in user builds it on Debian 13, where the umask is 0002:
+    # what the package holds must not depend on it.
+    os.umask(0o002)
     package = build_package(cmake, cpack, source, work, sys.argv[5:])
     root = os.path.join(work, "unpacked")
     output_of(["dpkg-deb", "--extract", package, root])
     failures = [f"missing /{path}" for path in LAYOUT if not os.path.isfile(os.path.join(root, path))]
     if not failures:
-        failures = (check_compression_and_stripping(root) + check_fields(package, root) + check_lintian(package)
+        failures = (check_modes(package) + check_compression_and_stripping(root) + check_fields(package, root) + check_lintian(package)
                     + check_hardening(os.path.join(root, LAYOUT[0])) + check_play(root))
     for failure in failures:
         print(failure)

@@ -92,9 +92,12 @@ fuzz:
 lint:
 	$(SETUP) play checks
 	$(MAKE) --no-print-directory configure
-	clang-tidy -p $(BUILD_DIR) --quiet --warnings-as-errors='*' src/*.cpp tests/*.cpp tests/fuzz/*.cpp
+	status=0; \
+	clang-tidy -p $(BUILD_DIR) --quiet --warnings-as-errors='*' src/*.cpp tests/*.cpp tests/fuzz/*.cpp \
+	  || status=1; \
 	cppcheck --enable=warning,style,performance,portability --std=c++20 --language=c++ \
-	  --error-exitcode=1 --inline-suppr --quiet --suppress=missingIncludeSystem -I src src
+	  --error-exitcode=1 --inline-suppr --quiet --suppress=missingIncludeSystem -I src src || status=1; \
+	exit $$status
 
 # The README's two commands, tried as a newcomer on a fresh Debian 12 would
 # (FRESH_CHECK_FLAGS=--ci: CI's own script there instead, as root).

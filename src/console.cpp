@@ -31,6 +31,8 @@ void lose_output() {
 
 bool put(std::streambuf& out, std::string_view text) {
     const auto size = static_cast<std::streamsize>(text.size());
+    // The text goes out by its size, so no terminating zero is needed.
+    // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
     return out.sputn(text.data(), size) == size;
 }
 
@@ -64,8 +66,7 @@ void write_line(std::initializer_list<std::string_view> parts) {
         return;
     }
     std::streambuf& out = *std::cout.rdbuf();
-    if (!std::all_of(parts.begin(), parts.end(),
-                     [&out](std::string_view part) { return put(out, part); })) {
+    if (!std::ranges::all_of(parts, [&out](std::string_view part) { return put(out, part); })) {
         lose_output();
         return;
     }

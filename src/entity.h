@@ -12,6 +12,9 @@ class Entity {
 public:
     explicit Entity(std::string entityName);
 
+    // A copy: a name handed out by reference would change under its holder
+    // when the entity is given another.
+    // cppcheck-suppress returnByReference
     [[nodiscard]] std::string get_name() const;
     [[nodiscard]] std::int32_t get_health() const;
     [[nodiscard]] std::int32_t get_max_health() const;

@@ -19,13 +19,15 @@ class ReportLine {
 public:
     ReportLine& operator<<(std::string_view text) {
         const std::size_t count = std::min(text.size(), chars.size() - size);
+        // Copied by its size, so no terminating zero is needed.
+        // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
         std::copy_n(text.data(), count, chars.data() + size);
         size += count;
         return *this;
     }
 
     ReportLine& operator<<(std::int32_t counter) {
-        char* const end =
+        const char* const end =
             std::to_chars(chars.data() + size, chars.data() + chars.size(), counter).ptr;
         size = static_cast<std::size_t>(end - chars.data());
         return *this;

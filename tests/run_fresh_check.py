@@ -217,7 +217,10 @@ def try_suite(suite, cache, args):
     root = Root(base, os.path.join(cache, f"root-{suite}"))
     try:
         home = os.path.join(root.path, "home", USER)
-        subprocess.run(["git", "clone", "--quiet", PROJECT, os.path.join(home, "rozbitek")], check=True)
+        clone = os.path.join(home, "rozbitek")
+        subprocess.run(["git", "clone", "--quiet", PROJECT, clone], check=True)
+        # Every release tries the commit that was there when the check began.
+        subprocess.run(["git", "-C", clone, "reset", "--quiet", "--hard", args.commit], check=True)
         subprocess.run(["chroot", root.path, "chown", "-R", f"{USER}:{USER}", f"/home/{USER}"], check=True)
         if args.ci:
             logged(root, work, "ci", "bash .ci/run", check, as_root=True)
@@ -246,6 +249,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "rozbitek")
     os.makedirs(cache, exist_ok=True)
+    args.commit = subprocess.run(["git", "-C", PROJECT, "rev-parse", "HEAD"], check=True, capture_output=True,
+                                 text=True).stdout.strip()
     results = [try_suite(suite, cache, args) for suite in args.suite or SUITES]
     return max(results)
 

@@ -66,7 +66,11 @@ void write_line(std::initializer_list<std::string_view> parts) {
         return;
     }
     std::streambuf& out = *std::cout.rdbuf();
-    if (!std::ranges::all_of(parts, [&out](std::string_view part) { return put(out, part); })) {
+    // Not std::ranges: the C++ library of Debian 12's Emscripten, which builds
+    // the game for the browser, has no ranges algorithms yet.
+    // NOLINTNEXTLINE(modernize-use-ranges)
+    if (!std::all_of(parts.begin(), parts.end(),
+                     [&out](std::string_view part) { return put(out, part); })) {
         lose_output();
         return;
     }

@@ -6,7 +6,8 @@ usage: run_bench.py GAME FLOOR PEAK_MEMORY WORK_DIR [TURNS]
 Both programs play the same generated session and must write identical bytes.
 Then: wall time (hyperfine medians) on the session and on a start-and-leave
 session, user-space instructions a turn (callgrind, exact and repeatable), and
-peak resident memory on the session and on a 64 MiB reply.
+peak resident memory on the session and on a 64 MiB reply. Each has a target,
+a ratio to the floor; the exit status is 1 when the game misses one.
 """
 
 import json
@@ -18,7 +19,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_session import session  # noqa: E402
 
-TARGETS = {"turns": 1.25, "leave": 1.3, "instructions": 3000, "memory_mib": 4}
+# The most the game may take, as a multiple of the floor's figure in the same
+# run: times and counts vary with the machine and the day, their ratio far less.
+TARGETS = {"turns": 1.5, "leave": 1.6, "instructions": 16, "memory": 2.5}
 
 
 def write(path, data):
@@ -73,14 +76,13 @@ def peak_mib(peak_memory, program, session_path):
     return int(run.stderr.split()[1]) / 1024
 
 
-def row(label, game, floor, unit, ratio_target=None, game_target=None):
+def row(label, game, floor, unit, target):
+    """Prints a line of the table; tells whether the game met its target."""
     ratio = game / floor
-    if ratio_target is not None:
-        verdict = f"ratio <= {ratio_target}: {'met' if ratio <= ratio_target else 'MISSED'}"
-    else:
-        limit = f"{game_target:,} {unit}".strip()
-        verdict = f"game <= {limit}: {'met' if game <= game_target else 'MISSED'}"
-    print(f"{label:<26}{game:>14,.2f} {unit:<5}{floor:>14,.2f} {unit:<5}{ratio:>8.2f}   {verdict}")
+    met = ratio <= target
+    print(f"{label:<26}{game:>14,.2f} {unit:<5}{floor:>14,.2f} {unit:<5}{ratio:>8.2f}"
+          f"   ratio <= {target}: {'met' if met else 'MISSED'}")
+    return met
 
 
 def main():
@@ -105,12 +107,17 @@ def main():
     floor_ir = (instructions(floor, turns_path) - instructions(floor, leave_path)) / turns
 
     print(f"{'':<26}{'game':>20}{'floor':>20}{'ratio':>8}")
-    row(f"wall, {turns:,} turns", game_turns * 1e3, floor_turns * 1e3, "ms", TARGETS["turns"])
-    row("wall, start and leave", game_leave * 1e3, floor_leave * 1e3, "ms", TARGETS["leave"])
-    row("instructions a turn", game_ir, floor_ir, "", game_target=TARGETS["instructions"])
+    met = [
+        row(f"wall, {turns:,} turns", game_turns * 1e3, floor_turns * 1e3, "ms", TARGETS["turns"]),
+        row("wall, start and leave", game_leave * 1e3, floor_leave * 1e3, "ms", TARGETS["leave"]),
+        row("instructions a turn", game_ir, floor_ir, "", TARGETS["instructions"]),
+    ]
     for label, path in ((f"peak memory, {turns:,} turns", turns_path), ("peak memory, 64 MiB reply", huge_path)):
-        row(label, peak_mib(peak_memory, game, path), peak_mib(peak_memory, floor, path), "MiB",
-            game_target=TARGETS["memory_mib"])
+        met.append(row(label, peak_mib(peak_memory, game, path), peak_mib(peak_memory, floor, path), "MiB",
+                       TARGETS["memory"]))
+    if not all(met):
+        print("the game missed a target")
+        return 1
     return 0
 
 

@@ -1,6 +1,7 @@
 """What every test driver of the game shares: its recorded cases, the bytes
 the game must write, running the game with a time limit, named cases that
-CMake can list, and one way of telling a difference.
+CMake can list, and one way of telling a difference. The game's texts come
+from the transcripts alone.
 
 Run as a program, it writes each transcript's replies to a folder, one file a
 case, for the fuzzer to start from:  common.py --write-replies FOLDER
@@ -13,7 +14,6 @@ import sys
 
 TRANSCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "transcripts")
 DESCRIPTION_MARK = b"# "
-PROMPT = b"Wpisz numer: "
 
 
 class Case:
@@ -45,8 +45,29 @@ class Case:
 
 def opening():
     """What the game shows before it first waits for a reply: the name line, the
-    introduction, the menu and the prompt."""
-    return Case("leave_at_once").expected.split(PROMPT)[0] + PROMPT
+    introduction, the menu and the prompt. Two games whose first replies differ
+    show the same until then, and part ways after it."""
+    return os.path.commonprefix([Case("leave_at_once").expected, Case("status_report").expected])
+
+
+# The prompt, the last line of the opening, written without a line end.
+PROMPT = opening().rpartition(b"\n")[2]
+
+
+def farewell():
+    """What the game writes when the player leaves."""
+    return Case("leave_at_once").expected.split(PROMPT)[-1]
+
+
+def screen(expected, typed):
+    """What a terminal shows of a game: the game's bytes, with what was typed at each
+    prompt echoed after it, ended by the Enter that sent it. TYPED holds the text
+    typed at each prompt in turn, its lines joined by line ends."""
+    parts = expected.split(PROMPT)
+    shown = parts[0]
+    for reply, rest in zip(typed, parts[1:]):
+        shown += PROMPT + reply.encode("ascii") + b"\n" + rest
+    return shown
 
 
 def case_names(directory=TRANSCRIPTS):

@@ -38,8 +38,9 @@ inline const std::string victory = "gracz wygrywa\n"
                                    "Dzieki za gre!\n";
 inline const std::string defeat = "Gracz przegrywa!\nKoniec gry! Sproboj ponownie!\n";
 
+inline const std::string reportHeading = "stan gracza\n";
 inline std::string report(std::int64_t health, std::int64_t oxygen, std::int64_t metal = 0) {
-    return "stan gracza\n" + rule + "Zycie: " + std::to_string(health) +
+    return reportHeading + rule + "Zycie: " + std::to_string(health) +
            "/10\natak: 2\nTlen: " + std::to_string(oxygen) + "%\nMetal: " + std::to_string(metal) +
            "/50\n";
 }

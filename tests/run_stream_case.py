@@ -6,8 +6,7 @@ usage: run_stream_case.py [--platform P] --list
                           [--huge-time-limit S] [--memory-limit-mib M] -- GAME [ARG...]
 
 Huge replies are generated here, never stored. Where the game's output is
-checked, it must equal a transcript's expected output, so that the game's
-texts are written down in one place only. Where the console fails, the game
+checked, it must equal a transcript's expected output. Where the console fails, the game
 must say why in one line on standard error and exit with status 1.
 
 The platform is the one the game was built for: linux, or wasm (under node)
@@ -97,28 +96,36 @@ class Run:
             stdout=stdout,
             stderr=subprocess.PIPE,
             preexec_fn=preexec_fn,
+            # In a group of its own, so that whatever the game started dies with it.
+            start_new_session=True,
         )
         if chunks is not None:
+            # The feeder alone writes the replies and closes them when they end.
             threading.Thread(target=feed, args=(self.game.stdin, chunks), daemon=True).start()
+            self.game.stdin = None
         return self.game
 
     def finish(self, status, stderr=b""):
-        """Waits for the game's end; gives what it wrote, checking its status and standard error."""
-        output = self.game.stdout.read() if self.game.stdout else b""
-        errors = self.game.stderr.read()
+        """Waits for the game's end, within the time limit from its start, reading what it
+        writes meanwhile; a game still running then is killed. Gives what it wrote,
+        checking its status and standard error."""
+        remaining = self.time_limit - (time.monotonic() - self.started)
         try:
-            self.game.wait(timeout=self.time_limit)
+            output, errors = self.game.communicate(timeout=max(remaining, 0))
+            ended = True
         except subprocess.TimeoutExpired:
-            self.game.kill()
-            self.game.wait()
-        seconds = time.monotonic() - self.started
-        self.check.that(seconds <= self.time_limit, f"took {seconds:.2f} s, limit {self.time_limit} s")
-        self.seconds = seconds
+            os.killpg(self.game.pid, signal.SIGKILL)
+            output, errors = self.game.communicate()
+            ended = False
+        self.seconds = time.monotonic() - self.started
+        if not self.check.that(ended, f"did not end within {self.time_limit} s, and was killed"):
+            return output or b""
+        print(f"ended after {self.seconds:.2f} s")
         if self.measured:
             errors = self.peak_memory(errors)
         self.check.ended(subprocess.CompletedProcess(self.game.args, self.game.returncode, output, errors),
                          status, stderr)
-        return output
+        return output or b""
 
     def peak_memory(self, errors):
         """Takes peak_memory's own last line off standard error and holds the game to the limit."""
@@ -134,7 +141,7 @@ class Run:
 def play_huge_reply(run, filler, tail, transcript):
     run.start(chunks=huge(filler, 64 * MIB, tail), measure=run.args.peak_memory is not None, huge=True)
     output = run.finish(status=0)
-    print(f"64 MiB of {filler!r}: {run.seconds:.2f} s")
+    print(f"64 MiB of {filler!r} played")
     run.check.same(run.expected(transcript), output, "the game's output")
 
 
@@ -214,7 +221,8 @@ def reader_leaves(run, ignore_sigpipe):
     first_line = run.game.stdout.readline()
     run.game.stdout.close()
     run.game.stdout = None
-    run.check.that(first_line == b"Brumo" + run.line_end, f"first line {first_line!r}")
+    name_line = common.opening().split(b"\n")[0] + run.line_end
+    run.check.that(first_line == name_line, f"first line {first_line!r}, not {name_line!r}")
 
 
 def stdout_reader_leaves(run):

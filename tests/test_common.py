@@ -4,8 +4,10 @@ differences: a fault in it would pass or fail every driver at once."""
 
 import io
 import os
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from contextlib import redirect_stdout
 
@@ -68,6 +70,20 @@ class TellingADifference(unittest.TestCase):
         self.assertIn("expected b'\\n', written b'\\r'", common.difference(b"a\n", b"a\r\n"))
 
 
+class TextsFromTranscripts(unittest.TestCase):
+    def test_opening_ends_with_the_prompt(self):
+        self.assertTrue(common.PROMPT)
+        self.assertNotIn(b"\n", common.PROMPT)
+        self.assertTrue(common.opening().endswith(b"\n" + common.PROMPT))
+        self.assertEqual(common.Case("empty_input").expected, common.opening() + common.farewell())
+
+    def test_screen_echoes_each_reply_after_its_prompt(self):
+        prompt = common.PROMPT
+        game = b"menu\n" + prompt + b"answer\n" + prompt + b"bye\n"
+        self.assertEqual(common.screen(game, ["2", "\n1"]),
+                         b"menu\n" + prompt + b"2\nanswer\n" + prompt + b"\n1\nbye\n")
+
+
 class NamedCases(unittest.TestCase):
     def test_list_prints_every_name(self):
         printed = io.StringIO()
@@ -81,6 +97,19 @@ class NamedCases(unittest.TestCase):
         with self.assertRaises(SystemExit) as ended:
             common.named_case({"first": None}, ["second"])
         self.assertNotEqual(ended.exception.code, 0)
+
+
+class StreamDriverTimeLimit(unittest.TestCase):
+    """A game that hangs fails its case once the time limit passes, not when it ends."""
+
+    def test_hanging_game_is_killed_at_the_limit(self):
+        driver = os.path.join(os.path.dirname(os.path.abspath(__file__)), "run_stream_case.py")
+        started = time.monotonic()
+        ran = subprocess.run([sys.executable, driver, "stdin_null", "--time-limit", "1", "--",
+                              "sh", "-c", "sleep 30"], capture_output=True, text=True, timeout=60)
+        self.assertLess(time.monotonic() - started, 10)
+        self.assertNotEqual(ran.returncode, 0)
+        self.assertIn("did not end within 1.0 s", ran.stdout)
 
 
 if __name__ == "__main__":

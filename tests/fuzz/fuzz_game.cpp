@@ -40,10 +40,15 @@ void check_output(std::string_view rest) {
         if (rest == texts::farewell) {
             return;
         }
+        // Searching and unknown numbers write nothing; every other answer is
+        // one of these, whole.
         if (take(rest, texts::restMessage)) {
             oxygen -= 2;
-        } else if (!take(rest, texts::refusal)) {
-            take(rest, texts::report(10, oxygen));
+        } else if (rest.starts_with(texts::reportHeading)) {
+            require(take(rest, texts::report(10, oxygen)),
+                    "the report shows full health and the oxygen really left", rest);
+        } else {
+            take(rest, texts::refusal);
         }
         require(!rest.empty(), "the game ends with the farewell", rest);
     }

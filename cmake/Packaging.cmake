@@ -1,6 +1,6 @@
 # The Debian package, built by `make package` from a build folder of its own
-# (cmake -C cmake/DebianPackage.cmake), where the C++ runtime stays the shared
-# one that Debian ships.
+# (the `package` preset), where the C++ runtime stays the shared one that
+# Debian ships.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rozbitek)
 set(CPACK_PACKAGE_VENDOR "The Rozbitek authors")

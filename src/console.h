@@ -14,8 +14,9 @@ namespace console {
 void write_line(std::string_view line);
 // A line put together from parts, the last ending in the line end.
 void write_line(std::initializer_list<std::string_view> parts);
-// Text left without a line end, such as the prompt, flushed so that it shows
-// while the game waits for the reply.
+// The prompt, the one text left without a line end: written as a line is,
+// flushed so that it shows while the game waits for the reply. Its own name
+// says at the call why no line end follows.
 void write_prompt(std::string_view text);
 
 // The player's next number. No number counts as 0, leaving: a reply that is

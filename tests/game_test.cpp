@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console_fixture.h"
 #include "cramped_console.h"
 #include "game_texts.h"
 #include "named_case.h"
+#include "with_string_console.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ Player player_with_health(std::int32_t health) {
     return player;
 }
 
-using GameConsole = ConsoleTest;
+using GameConsole = WithStringConsole;
 
 TEST_F(GameConsole, ConstructorWritesOnlyTheNameLine) {
     const Game game("Brumo");
@@ -132,8 +132,8 @@ class OutputLost : public GameConsole, public ::testing::WithParamInterface<Lost
 TEST_P(OutputLost, EndsTheGameWithoutReadingOn) {
     const std::string replies = "2\n2\n2\n";
     type(replies);
-    CrampedConsole console(GetParam().room, GetParam().flushFails);
-    std::cout.rdbuf(&console);
+    CrampedConsole cramped(GetParam().room, GetParam().flushFails);
+    std::cout.rdbuf(&cramped);
     Game game("Brumo");
     game.start_game();
     EXPECT_TRUE(console::failed());

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console_fixture.h"
 #include "game_texts.h"
 #include "named_case.h"
+#include "with_string_console.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ struct ReportCase {
 
 void PrintTo(const ReportCase& row, std::ostream* out) { *out << row.name; }
 
-class PlayerReport : public ConsoleTest, public ::testing::WithParamInterface<ReportCase> {};
+class PlayerReport : public WithStringConsole, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(PlayerReport, ShowsEveryCounterAsItStands) {
     Player player("Brumo");
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         100 - std::int64_t{maxCounter}, minCounter)}),
     CaseName());
 
-using PlayerConsole = ConsoleTest;
+using PlayerConsole = WithStringConsole;
 
 TEST_F(PlayerConsole, RestWritesItsMessageThenCostsOxygenAndHeals) {
     Player player("Brumo");

@@ -51,13 +51,8 @@ def play(site, script, chromium, request):
 
 
 def screen_of(output, typed_lines):
-    """The terminal's screen after a game: the game's output with each typed line echoed
-    after its prompt, ended by Enter; the last ROWS rows show."""
-    parts = output.decode("ascii").split(common.PROMPT.decode())
-    text = parts[0]
-    for typed, rest in zip(typed_lines, parts[1:]):
-        text += f"{common.PROMPT.decode()}{typed}\n{rest}"
-    return text.split("\n")[-ROWS:]
+    """The terminal's screen after a game: its last ROWS rows."""
+    return common.screen(output, typed_lines).decode("ascii").split("\n")[-ROWS:]
 
 
 def rows_read(screen):

@@ -32,7 +32,7 @@ SUITES = ("bookworm", "trixie")
 BASE_PACKAGES = "git,make,sudo"
 USER = "player"
 SESSION = "rest_then_report"
-GROUPS = ("unit", "harness", "transcript", "memcheck", "streams", "terminal", "manual", "package", "fuzz")
+GROUPS = ("unit", "harness", "transcript", "memcheck", "streams", "terminal", "docs", "package", "fuzz")
 PROJECT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 

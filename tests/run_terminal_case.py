@@ -6,9 +6,11 @@ usage: run_terminal_case.py --list
 
 Each reply is typed only once the prompt is on screen, and every expectation
 has a short timeout, so a prompt left unflushed fails fast instead of hanging.
-The screen shows line ends as CR LF and echoes what is typed.
+The screen shows line ends as CR LF and echoes what is typed; what it must show
+comes from the transcripts.
 """
 
+import io
 import signal
 import sys
 
@@ -24,12 +26,14 @@ WAIT = 3  # seconds for anything the game should show at once
 QUIET = 0.5  # seconds during which the game must show nothing
 
 
-def screen_text(text):
-    return text.replace("\n", "\r\n")
+def on_screen(data):
+    return data.replace(b"\n", b"\r\n")
 
 
 class Terminal:
-    def __init__(self, game, args=()):
+    def __init__(self, game, check, args=()):
+        self.check = check
+        self.shown = io.StringIO()
         # A job started in the background may inherit SIGINT ignored; a person's
         # terminal gives the game the default handling, so the test does too.
         self.child = pexpect.spawn(
@@ -40,13 +44,7 @@ class Terminal:
             echo=True,
             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL),
         )
-
-    def expect_opening(self):
-        """The screen shows the name line, the introduction, the menu and the prompt, and no more."""
-        self.wait_for_prompt()
-        shown = self.child.before + PROMPT
-        opening = screen_text(common.opening().decode("ascii"))
-        check(shown == opening, f"screen before the first reply: {shown!r}")
+        self.child.logfile_read = self.shown
 
     def wait_for_prompt(self):
         self.child.expect_exact(PROMPT)
@@ -54,105 +52,74 @@ class Terminal:
     def type(self, reply):
         self.child.send(reply + "\r")
 
+    def play(self, typed):
+        """Types each reply once the prompt shows, its lines one by one."""
+        for reply in typed:
+            self.wait_for_prompt()
+            for line in reply.split("\n"):
+                self.type(line)
+
     def ends(self):
         self.child.expect(pexpect.EOF)
         self.child.close()
         return self.child.exitstatus, self.child.signalstatus
 
-    def leaves(self):
-        """The farewell comes next, and then the game ends with status 0."""
-        self.child.expect_exact("Do zobaczenia!\r\n")
-        check(self.ends() == (0, None), "the game did not end with status 0")
+    def ends_with_status(self, status, signal_number=None):
+        ended = self.ends()
+        self.check.that(ended == (status, signal_number),
+                        f"the game ended with status and signal {ended}, expected {(status, signal_number)}")
+
+    def showed(self, expected, what):
+        """The whole screen, from the start, must be EXPECTED (the game's bytes as the
+        terminal shows them)."""
+        self.check.same(on_screen(expected), self.shown.getvalue().encode("ascii"), what)
 
 
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
-def greeting_first(term):
-    """The name line and the introduction come first, then the menu and the prompt."""
-    term.expect_opening()
+def transcript_played(transcript, typed):
+    """Typed reply by reply, the game shows the transcript with each reply echoed, and
+    ends with status 0."""
+    def play(term):
+        term.play(typed)
+        term.ends_with_status(0)
+        term.showed(common.screen(common.Case(transcript).expected, typed), "the screen")
+    play.__doc__ = f"{common.Case(transcript).description} Typed at the keyboard."
+    return play
 
 
 def prompt_before_reply(term):
-    """The prompt is on screen while the game waits, before any key is pressed."""
-    term.child.expect_exact(PROMPT, timeout=WAIT)
-    check(
-        term.child.expect([pexpect.TIMEOUT, ".+"], timeout=QUIET) == 0,
-        "the game wrote more without a reply",
-    )
-
-
-def rest_then_report(term):
-    """A rest, then the report shows oxygen 98 and full health."""
+    """The prompt is on screen while the game waits, before any key is pressed, and
+    nothing follows it."""
     term.wait_for_prompt()
-    term.type("2")
-    term.child.expect_exact("Brumo odpoczywa. 2% tlenu\r\n\r\n")
-    term.wait_for_prompt()
-    term.type("1")
-    term.child.expect_exact("Zycie: 10/10\r\natak: 2\r\nTlen: 98%\r\nMetal: 0/50\r\n")
-    term.wait_for_prompt()
-    term.type("0")
-    term.leaves()
-
-
-def blank_line_waits(term):
-    """A blank line typed at the prompt writes nothing; the game still waits for a number."""
-    term.wait_for_prompt()
-    term.type("")
-    term.type("   ")
-    check(term.child.expect([pexpect.TIMEOUT, PROMPT], timeout=QUIET) == 0, "the menu came back")
-    check(term.child.before.strip(" \r\n") == "", f"the game wrote {term.child.before!r}")
-    term.type("1")
-    term.child.expect_exact("stan gracza\r\n")
-    term.wait_for_prompt()
-    check(term.child.isalive(), "the game ended")
+    term.check.that(term.child.expect([pexpect.TIMEOUT, ".+"], timeout=QUIET) == 0,
+                    "the game wrote more without a reply")
+    term.showed(common.opening(), "the screen before the first reply")
 
 
 def ctrl_d_leaves(term):
     """Ctrl-D at the prompt ends the game with the farewell and status 0."""
     term.wait_for_prompt()
     term.child.sendeof()
-    term.leaves()
+    term.ends_with_status(0)
+    term.showed(common.opening() + common.farewell(), "the screen")
 
 
 def ctrl_c_interrupts(term):
     """Ctrl-C at the prompt ends the game by the default handling of SIGINT."""
     term.wait_for_prompt()
     term.child.sendintr()
-    status = term.ends()
-    check(status == (None, signal.SIGINT), f"exit status and signal {status}")
-
-
-def zero_ends_at_once(term):
-    """Choice 0 ends the game at once, without waiting for another key."""
-    term.wait_for_prompt()
-    term.type("0")
-    term.leaves()
-
-
-def arguments_change_nothing(term):
-    """Arguments on the command line change nothing: the screen is that of a plain game."""
-    term.expect_opening()
-    term.type("0")
-    term.child.expect(pexpect.EOF)
-    check(term.child.before == "0\r\nDo zobaczenia!\r\n", f"screen: {term.child.before!r}")
-    check(term.ends() == (0, None), "the game did not end with status 0")
+    term.ends_with_status(None, signal.SIGINT)
 
 
 CASES = {
-    case.__name__: case
-    for case in (
-        greeting_first,
-        prompt_before_reply,
-        rest_then_report,
-        blank_line_waits,
-        ctrl_d_leaves,
-        ctrl_c_interrupts,
-        zero_ends_at_once,
-        arguments_change_nothing,
-    )
+    "rest_then_report": transcript_played("rest_then_report", ["2", "1", "0"]),
+    # Blank lines at the prompt write nothing, and the game still waits for a number.
+    "blank_line_waits": transcript_played("status_report", ["\n   \n1", "0"]),
+    "zero_ends_at_once": transcript_played("leave_at_once", ["0"]),
+    # Arguments on the command line change nothing.
+    "arguments_change_nothing": transcript_played("leave_at_once", ["0"]),
+    "prompt_before_reply": prompt_before_reply,
+    "ctrl_d_leaves": ctrl_d_leaves,
+    "ctrl_c_interrupts": ctrl_c_interrupts,
 }
 
 ARGUMENTS = {"arguments_change_nothing": ("--help", "-v", "0", "Zorv", "")}
@@ -162,16 +129,15 @@ def main():
     name = common.named_case(CASES)
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    term = Terminal(sys.argv[2], ARGUMENTS.get(name, ()))
+    check = common.Check(name)
+    term = Terminal(sys.argv[2], check, ARGUMENTS.get(name, ()))
     try:
         CASES[name](term)
-    except (AssertionError, pexpect.TIMEOUT, pexpect.EOF) as failure:
-        print(f"{name}: {type(failure).__name__}: {failure}")
-        print(f"last screen text: {term.child.before!r}")
-        return 1
+    except (pexpect.TIMEOUT, pexpect.EOF) as failure:
+        check.that(False, f"{type(failure).__name__} while the screen showed {term.shown.getvalue()!r}")
     finally:
         term.child.close(force=True)
-    return 0
+    return check.result()
 
 
 if __name__ == "__main__":

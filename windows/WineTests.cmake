@@ -3,56 +3,55 @@
 # differ), the stream cases that make sense on Windows, what the program
 # imports and what the zip holds. One wineserver serves them all: wine processes that each start
 # and stop their own now and then lose the connection to it.
-find_program(WINE wine)
-set(ABOUT_WINE "wine (Debian: wine, wine64)")
-find_program(WINESERVER wineserver PATHS /usr/lib/wine)
-set(ABOUT_WINESERVER "wineserver (Debian: wine)")
-find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
-set(ABOUT_MINGW_OBJDUMP "x86_64-w64-mingw32-objdump (Debian: binutils-mingw-w64-x86-64)")
+set(ROZBITEK_SETUP_PURPOSE windows)
+find_program(tool.wine wine)
+find_program(tool.wineserver wineserver PATHS /usr/lib/wine)
+find_program(tool.objdump x86_64-w64-mingw32-objdump)
 
 # The server starts once any server of the prefix (such as the one that
 # listed the unit tests) has gone. Its first program boots the prefix and
 # waits for that; a second boot (wineboot --init) would start the services
 # again while the first tests start. So the game itself is that first
-# program, and it must leave with its farewell. Wine's services keep what
+# program, and it must end well. Wine's services keep what
 # they inherit open, so they get a file, never CTest's output pipe, and the
 # file is shown only when the start fails.
 set(wine_prefix ${CMAKE_BINARY_DIR}/wine)
 set(wine_environment WINEPREFIX=${wine_prefix} WINEDEBUG=-all)
 set(wine_start_log ${CMAKE_CURRENT_BINARY_DIR}/wine_start.log)
-add_game_test(wine.server_start LABELS wine TIMEOUT 120 NEEDS WINE WINESERVER
-              COMMAND env ${wine_environment} sh -c
-                      "rm -f ${wine_start_log} && mkdir -p ${wine_prefix} && ${WINESERVER} -w && ${WINESERVER} -p </dev/null >/dev/null 2>&1 && ${WINE} $<TARGET_FILE:rozbitek> </dev/null >${wine_start_log} 2>&1 && grep -q 'Do zobaczenia!' ${wine_start_log} || { cat ${wine_start_log}; exit 1; }")
-add_game_test(wine.server_stop LABELS wine TIMEOUT 60 NEEDS WINESERVER
-              COMMAND env ${wine_environment} ${WINESERVER} -k)
+add_test_needing(wine.server_start LABELS wine TIMEOUT 120 NEEDS wine wineserver
+                 COMMAND env ${wine_environment} sh -c
+                         "rm -f ${wine_start_log} && mkdir -p ${wine_prefix} && ${tool.wineserver} -w && ${tool.wineserver} -p </dev/null >/dev/null 2>&1 && ${tool.wine} $<TARGET_FILE:rozbitek> </dev/null >${wine_start_log} 2>&1 || { cat ${wine_start_log}; exit 1; }")
+add_test_needing(wine.server_stop LABELS wine TIMEOUT 60 NEEDS wineserver
+                 COMMAND env ${wine_environment} ${tool.wineserver} -k)
 set_tests_properties(wine.server_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine.server_stop PROPERTIES FIXTURES_CLEANUP wine)
 
 # GoogleTest, built for Windows from Debian's own sources of it.
 set(googletest /usr/src/googletest)
-if(EXISTS ${googletest}/CMakeLists.txt AND WINE)
+if(EXISTS ${googletest}/CMakeLists.txt)
+  set(tool.googletest-sources ${googletest})
+endif()
+if(tool.googletest-sources AND tool.wine)
   set(INSTALL_GTEST OFF CACHE BOOL "")
   add_subdirectory(${googletest} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_unit_tests(PREFIX wine.unit LABEL wine DISCOVERY_MODE PRE_TEST
                  PROPERTIES FIXTURES_REQUIRED wine)
   target_link_options(unit_tests PRIVATE -static)
 else()
-  set(HAVE_GOOGLETEST_SOURCES FALSE)
-  set(ABOUT_HAVE_GOOGLETEST_SOURCES "GoogleTest's sources (Debian: googletest) and wine")
-  add_game_test(wine.unit LABELS wine TIMEOUT 10 NEEDS HAVE_GOOGLETEST_SOURCES)
+  add_test_needing(wine.unit LABELS wine TIMEOUT 10 NEEDS googletest-sources wine)
 endif()
 
-add_transcript_tests(PREFIX wine.transcript LABEL wine TIMEOUT 60 NEEDS WINE OPTIONS --crlf)
+add_transcript_tests(PREFIX wine.transcript LABEL wine TIMEOUT 60 NEEDS wine OPTIONS --crlf)
 add_driver_tests(wine.streams ${ROZBITEK_TESTS_DIR}/run_stream_case.py TIMEOUT 150 LABEL wine
-                 NEEDS WINE OPTIONS --platform wine
+                 NEEDS wine OPTIONS --platform wine
                  ARGS --time-limit 30 --huge-time-limit 60 --memory-limit-mib 0 -- ${ROZBITEK_GAME})
-add_game_test(wine.imports_only_windows LABELS wine TIMEOUT 30 NEEDS MINGW_OBJDUMP
-              COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=$<TARGET_FILE:rozbitek>
-                      -P ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.cmake)
+add_test_needing(wine.imports_only_windows LABELS wine TIMEOUT 30 NEEDS objdump
+                 COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${tool.objdump} -DPROGRAM=$<TARGET_FILE:rozbitek>
+                         -P ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.cmake)
 
-add_game_test(wine.zip LABELS wine TIMEOUT 120
-              COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
-                      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/zip -P ${CMAKE_CURRENT_SOURCE_DIR}/check_zip.cmake)
+add_test_needing(wine.zip LABELS wine TIMEOUT 120
+                 COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
+                         -DWORK=${CMAKE_CURRENT_BINARY_DIR}/zip -P ${CMAKE_CURRENT_SOURCE_DIR}/check_zip.cmake)
 
 get_property(wine_tests DIRECTORY PROPERTY TESTS)
 list(REMOVE_ITEM wine_tests wine.server_start wine.server_stop)

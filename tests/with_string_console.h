@@ -7,7 +7,7 @@
 #include "string_console.h"
 
 // A test of code that talks to the console, given a console of strings.
-class ConsoleTest : public ::testing::Test {
+class WithStringConsole : public ::testing::Test {
 protected:
     void type(const std::string& replies) { strings.type(replies); }
 

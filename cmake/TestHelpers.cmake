@@ -1,9 +1,12 @@
-# How the game's tests are registered. Every group is always registered: a
-# test whose tool is missing still shows in CTest's summary, as skipped, and
-# fails under CI (CI=true), where every tool must be there.
+# How tests are registered. Every group is always registered: a test whose
+# tool is missing still shows in CTest's summary, as skipped, naming what is
+# missing and the scripts/install-deps purpose that installs it; under CI
+# (CI=true), where every tool must be there, it fails instead.
 
 set(ROZBITEK_TESTS_DIR ${PROJECT_SOURCE_DIR}/tests)
-set(ROZBITEK_SKIP_SCRIPT ${ROZBITEK_TESTS_DIR}/skip_test.cmake)
+# The scripts/install-deps list that holds a directory's tools; a directory of
+# tests for another platform names its own.
+set(ROZBITEK_SETUP_PURPOSE test)
 
 # The game as a test runs it: through an emulator (node, wine) where the
 # game is built for another platform.
@@ -17,21 +20,21 @@ foreach(input IN LISTS transcript_inputs)
   list(APPEND ROZBITEK_TRANSCRIPTS ${name})
 endforeach()
 
-# add_game_test(NAME LABELS label... TIMEOUT seconds [NEEDS tool...] COMMAND ...)
-# Each tool is a variable that is true when the tool is there, with a line
-# ABOUT_<variable> saying what to install when it is not.
-function(add_game_test name)
+# add_test_needing(NAME LABELS label... TIMEOUT seconds [NEEDS tool...] [COMMAND ...])
+# Each tool needed is a variable tool.NAME, true (such as the tool's path) when
+# the tool is there.
+function(add_test_needing name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "LABELS;NEEDS;COMMAND")
   set(missing "")
   foreach(tool IN LISTS arg_NEEDS)
-    if(NOT ${tool})
-      list(APPEND missing "${ABOUT_${tool}}")
+    if(NOT tool.${tool})
+      list(APPEND missing ${tool})
     endif()
   endforeach()
   if(missing)
     list(JOIN missing ", " missing)
-    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DREASON=missing ${missing}"
-                                  -P ${ROZBITEK_SKIP_SCRIPT})
+    set(reason "missing ${missing} (scripts/install-deps ${ROZBITEK_SETUP_PURPOSE} installs it)")
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DREASON=${reason} -P ${ROZBITEK_TESTS_DIR}/skip_test.cmake)
   else()
     add_test(NAME ${name} COMMAND ${arg_COMMAND})
   endif()
@@ -49,10 +52,10 @@ function(add_transcript_tests)
     set(arg_GAME ${ROZBITEK_GAME})
   endif()
   foreach(name IN LISTS ROZBITEK_TRANSCRIPTS)
-    add_game_test(${arg_PREFIX}.${name} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
-                  NEEDS Python3_FOUND ${arg_NEEDS}
-                  COMMAND ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/run_transcript.py ${arg_OPTIONS}
-                          ${name} ${arg_RUNNER} ${arg_GAME})
+    add_test_needing(${arg_PREFIX}.${name} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+                     NEEDS python3 ${arg_NEEDS}
+                     COMMAND ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/run_transcript.py ${arg_OPTIONS}
+                             ${name} ${arg_RUNNER} ${arg_GAME})
   endforeach()
 endfunction()
 
@@ -73,33 +76,6 @@ function(add_unit_tests)
 endfunction()
 set(ROZBITEK_UNIT_TEST_SOURCES console_test.cpp entity_test.cpp player_test.cpp game_test.cpp)
 
-# The tools, found without demanding any: building and playing the game needs none.
-find_package(Python3 COMPONENTS Interpreter)
-set(ABOUT_Python3_FOUND "Python 3 (Debian: python3)")
-find_package(GTest QUIET)
-set(ABOUT_GTest_FOUND "GoogleTest (Debian: libgtest-dev, libgmock-dev)")
-find_program(VALGRIND valgrind)
-set(ABOUT_VALGRIND "valgrind (Debian: valgrind)")
-find_program(GROFF groff)
-set(ABOUT_GROFF "groff (Debian: groff-base)")
-set(HAVE_PEXPECT FALSE)
-if(Python3_FOUND)
-  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import pexpect" RESULT_VARIABLE no_pexpect
-                  OUTPUT_QUIET ERROR_QUIET)
-  if(no_pexpect EQUAL 0)
-    set(HAVE_PEXPECT TRUE)
-  endif()
-endif()
-set(ABOUT_HAVE_PEXPECT "pexpect for ${Python3_EXECUTABLE} (Debian: python3-pexpect)")
-find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-set(ABOUT_DPKG_SHLIBDEPS "dpkg-shlibdeps (Debian: dpkg-dev)")
-find_program(FILE_PROGRAM file)
-set(ABOUT_FILE_PROGRAM "file (Debian: file), which CPack's Debian generator runs")
-find_program(LINTIAN lintian)
-set(ABOUT_LINTIAN "lintian (Debian: lintian)")
-find_program(HARDENING_CHECK hardening-check)
-set(ABOUT_HARDENING_CHECK "hardening-check (Debian: devscripts)")
-
 # add_driver_tests(GROUP DRIVER TIMEOUT seconds [LABEL label] [NEEDS tool...]
 #                  [OPTIONS option...] ARGS ...)
 # Registers GROUP.CASE for every case that the Python DRIVER lists
@@ -111,8 +87,8 @@ function(add_driver_tests group driver)
   if(NOT arg_LABEL)
     set(arg_LABEL ${group})
   endif()
-  if(NOT Python3_FOUND)
-    add_game_test(${group} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT} NEEDS Python3_FOUND)
+  if(NOT tool.python3)
+    add_test_needing(${group} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT} NEEDS python3)
     return()
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${driver})
@@ -124,7 +100,15 @@ function(add_driver_tests group driver)
   string(REGEX REPLACE "\n$" "" cases "${cases}")
   string(REPLACE "\n" ";" cases "${cases}")
   foreach(case IN LISTS cases)
-    add_game_test(${group}.${case} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT} NEEDS ${arg_NEEDS}
-                  COMMAND ${Python3_EXECUTABLE} ${driver} ${arg_OPTIONS} ${case} ${arg_ARGS})
+    add_test_needing(${group}.${case} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+                     NEEDS python3 ${arg_NEEDS}
+                     COMMAND ${Python3_EXECUTABLE} ${driver} ${arg_OPTIONS} ${case} ${arg_ARGS})
   endforeach()
 endfunction()
+
+# The tools every platform's tests use, found without demanding any: building
+# and playing the game needs none.
+find_package(Python3 COMPONENTS Interpreter)
+set(tool.python3 ${Python3_FOUND})
+find_package(GTest QUIET)
+set(tool.googletest ${GTest_FOUND})

@@ -1,18 +1,30 @@
 # The web build's tests: every transcript through the Node build (`wasm`),
-# with the stream cases that make sense under Node, and every transcript
-# through the page in headless Chromium, with a session typed key by key
-# (`browser`).
+# with the stream cases that make sense under Node; the site's size (`site`);
+# and every transcript through the page, with the sessions a person plays, in
+# headless Chromium and in Firefox (`browser`).
 set(ROZBITEK_SETUP_PURPOSE web)
 find_program(tool.node node)
 find_program(tool.chromium chromium)
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/playwright-core/package.json)
-  set(tool.playwright-core TRUE)
-endif()
+find_program(tool.firefox-esr firefox-esr)
+foreach(package puppeteer-core axe-core)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/${package}/package.json)
+    set(tool.${package} TRUE)
+  endif()
+endforeach()
 
 add_transcript_tests(PREFIX wasm.transcript LABEL wasm TIMEOUT 60 NEEDS node)
 add_driver_tests(wasm.streams ${ROZBITEK_TESTS_DIR}/run_stream_case.py TIMEOUT 150 LABEL wasm
                  NEEDS node OPTIONS --platform wasm ARGS --huge-time-limit 60 --memory-limit-mib 0
                  -- ${ROZBITEK_GAME})
-add_driver_tests(browser ${ROZBITEK_TESTS_DIR}/run_browser_case.py TIMEOUT 120
-                 NEEDS node chromium playwright-core
-                 ARGS ${site} ${CMAKE_CURRENT_SOURCE_DIR}/browser_session.mjs ${tool.chromium})
+
+# A page that a phone on a slow network can open: the whole site under 1 MiB.
+add_test_needing(site.under_one_mib LABELS site TIMEOUT 30
+                 COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DLIMIT=1048576
+                         -P ${CMAKE_CURRENT_SOURCE_DIR}/check_site_size.cmake)
+
+foreach(browser chromium firefox-esr)
+  string(REGEX REPLACE "-esr$" "" engine ${browser})
+  add_driver_tests(browser.${engine} ${ROZBITEK_TESTS_DIR}/run_browser_case.py TIMEOUT 200 LABEL browser
+                   NEEDS node ${browser} puppeteer-core axe-core
+                   ARGS ${site} ${CMAKE_CURRENT_SOURCE_DIR}/browser_session.mjs ${engine} ${tool.${browser}})
+endforeach()

@@ -53,6 +53,16 @@ add_test_needing(wine.zip LABELS wine TIMEOUT 120
                  COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
                          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/zip -P ${CMAKE_CURRENT_SOURCE_DIR}/check_zip.cmake)
 
+# A double-click through Zagraj.cmd waits for a key; the game alone never does.
+set(launcher_folder ${CMAKE_CURRENT_BINARY_DIR}/launcher)
+add_custom_target(launcher_folder ALL
+                  COMMAND ${CMAKE_COMMAND} -E make_directory ${launcher_folder}
+                  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:rozbitek> ${CMAKE_CURRENT_BINARY_DIR}/Zagraj.cmd
+                          ${launcher_folder}
+                  DEPENDS rozbitek VERBATIM)
+add_driver_tests(wine.launcher ${CMAKE_CURRENT_SOURCE_DIR}/run_launcher_case.py TIMEOUT 120 LABEL wine
+                 NEEDS wine ARGS ${launcher_folder} ${CMAKE_CROSSCOMPILING_EMULATOR})
+
 get_property(wine_tests DIRECTORY PROPERTY TESTS)
 list(REMOVE_ITEM wine_tests wine.server_start wine.server_stop)
 set_tests_properties(${wine_tests} PROPERTIES FIXTURES_REQUIRED wine)

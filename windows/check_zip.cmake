@@ -1,5 +1,5 @@
-# The zip for Windows holds exactly rozbitek.exe, LICENSE and README.txt in a
-# folder of its own; the two texts have Windows line ends throughout.
+# The zip for Windows holds exactly rozbitek.exe, LICENSE, README.txt and
+# Zagraj.cmd in a folder of its own; the texts have Windows line ends throughout.
 execute_process(COMMAND ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${WORK}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
@@ -15,11 +15,11 @@ file(ARCHIVE_EXTRACT INPUT ${zips} DESTINATION ${WORK}/unpacked)
 file(GLOB_RECURSE entries RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)
 list(SORT entries)
 cmake_path(GET zips STEM LAST_ONLY folder)
-set(expected ${folder}/LICENSE ${folder}/README.txt ${folder}/rozbitek.exe)
+set(expected ${folder}/LICENSE ${folder}/README.txt ${folder}/Zagraj.cmd ${folder}/rozbitek.exe)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "the zip holds ${entries}, not ${expected}")
 endif()
-foreach(text LICENSE README.txt)
+foreach(text LICENSE README.txt Zagraj.cmd)
   file(READ ${WORK}/unpacked/${folder}/${text} bytes HEX)
   # Hex digits pair up from the start: a line feed is "0a" at an even offset.
   string(REGEX MATCHALL "([0-9a-f][0-9a-f])" pairs "${bytes}")

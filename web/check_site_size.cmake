@@ -1,0 +1,12 @@
+# The site, every file of SITE together, must stay under LIMIT bytes.
+file(GLOB files ${SITE}/*)
+set(total 0)
+foreach(file IN LISTS files)
+  file(SIZE ${file} size)
+  math(EXPR total "${total} + ${size}")
+endforeach()
+math(EXPR kib "${total} / 1024")
+message("the site: ${kib} KiB in ${SITE}")
+if(NOT files OR total GREATER_EQUAL LIMIT)
+  message(FATAL_ERROR "the site holds ${total} bytes, limit ${LIMIT}")
+endif()

@@ -6,7 +6,8 @@ usage: run_browser_case.py --list
 
 BROWSER is chromium or firefox. Each transcript is a case: its replies are
 handed to the game as raw bytes, and the bytes the game wrote and its exit
-status must be the transcript's. The other cases play as people do: typed key
+status must be the transcript's; on the phone layout, one case plays them all
+in turn. The other cases play as people do: typed key
 by key and read back as a screen reader reads; text that arrives with no key
 pressed; a whole game tapped on the keys under the terminal of an emulated
 phone, with the terminal dragged back to its start; axe-core's accessibility
@@ -189,6 +190,20 @@ def phone_touch_game(check, play_page):
                f"scrolled back, the screen reads {rows_read(scrolled['screen'])!r}, not {wanted!r}")
 
 
+def phone_every_transcript(check, play_page):
+    """On the phone layout, every transcript in turn, byte for byte, a tap on "Nowa gra"
+    starting each new game."""
+    names = common.case_names()
+    report, problem = play_page({"scenario": "games", "phone": True,
+                                 "games": [list(common.Case(name).replies) for name in names]})
+    if not check.that(report is not None, problem):
+        return
+    for name, played in zip(names, report["played"]):
+        check.same(common.Case(name).expected, bytes(played["output"]), f"what the game wrote for {name}")
+        check.that(played["status"] == 0 and played["errors"] == [], f"{name} ended with status {played['status']}")
+    check.that(len(report["played"]) == len(names), f"{len(report['played'])} games played of {len(names)}")
+
+
 def accessible(phone):
     def check_rules(check, play_page):
         report, problem = play_page({"scenario": "axe", "phone": phone})
@@ -231,6 +246,7 @@ CASES = {
     "typed_session": typed_session,
     "inserted_text": inserted_text,
     "phone_touch_game": phone_touch_game,
+    "phone_every_transcript": phone_every_transcript,
     "accessible_desktop": accessible(phone=False),
     "accessible_phone": accessible(phone=True),
     "offline": offline,

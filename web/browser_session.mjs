@@ -7,6 +7,7 @@
 // "firefox"), executable, phone, scenario, ...}; `phone` lays the page out on
 // an emulated phone, 390 by 844 with touch. The scenarios:
 //   replies   {replies}: hands the game raw bytes, as a pipe would
+//   games     {games}: several such games in turn, "Nowa gra" tapped between
 //   keys      {keys, again}: types key by key; with again, Enter after the end
 //   inserted  {lines}: each line arrives as text with no key pressed, then Enter
 //   touch     {lines, scrollAfter}: taps the keys under the terminal; after
@@ -104,6 +105,15 @@ async function finished(page) {
   return { ...(await page.evaluate(gameState)), screen: await drawnScreen(page) };
 }
 
+async function tapOrClick(page, request, selector) {
+  if (!request.phone) {
+    await page.click(selector);
+    return;
+  }
+  const box = await (await page.$(selector)).boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
 async function tapKey(page, label) {
   const [key] = await page.$$(`xpath/.//div[@id="keys"]/button[normalize-space()="${label}"]`);
   const box = await key.boundingBox();
@@ -140,6 +150,28 @@ const scenarios = {
       window.rozbitek.end();
     }, request.replies);
     return { firstPromptMs, failedRequests: page.failedRequests, ...(await finished(page)) };
+  },
+
+  // Every game of `games` in turn on the same page, each started with a tap on
+  // "Nowa gra" once the last has ended.
+  async games(browser, request) {
+    const [page] = await open(browser, request);
+    const played = [];
+    for (const [at, replies] of request.games.entries()) {
+      if (at > 0) {
+        await tapOrClick(page, request, '#again');
+        await page.waitForFunction(() => window.rozbitek.status === null && window.rozbitek.waiting,
+          { timeout: WAIT_MS });
+      }
+      await page.evaluate((bytes) => {
+        window.rozbitek.feed(bytes);
+        window.rozbitek.end();
+      }, replies);
+      await page.waitForFunction(() => window.rozbitek.status !== null, { timeout: WAIT_MS });
+      played.push(await page.evaluate(() => ({ output: window.rozbitek.output, errors: window.rozbitek.errors,
+        status: window.rozbitek.status })));
+    }
+    return { played };
   },
 
   async keys(browser, request) {

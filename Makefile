@@ -17,7 +17,7 @@ build_dir = build$(if $(filter default,$(1)),,-$(1))
 preset = cmake --preset $(1) && cmake --build --preset $(1) && ctest --preset $(1) $(ARGS)
 
 .PHONY: all play test bless sanitize coverage fuzz lint bench package fresh-check web play-web \
-        test-web windows test-windows windows-package clean
+        test-web windows test-windows windows-package arm64 test-arm64 reproducible-check clean
 
 all:
 	cmake --preset $(PRESET) && cmake --build --preset $(PRESET)
@@ -49,8 +49,10 @@ lint:
 bench:
 	$(SETUP) play test bench && $(call preset,bench)
 
+# The Debian packages, from the source package debian/ describes; ARCH=arm64
+# cross-builds them.
 package:
-	$(SETUP) play package && cmake --workflow --preset package
+	$(SETUP) play package $(ARCH) && scripts/build-package $(if $(ARCH),--arch $(ARCH))
 
 fresh-check:
 	$(SETUP) fresh && $(if $(filter 0,$(shell id -u)),,sudo) python3 tests/run_fresh_check.py $(FRESH_CHECK_FLAGS)
@@ -71,8 +73,18 @@ windows:
 test-windows:
 	$(SETUP) windows && $(call preset,windows)
 
-windows-package: windows
-	cpack --preset windows
+arm64:
+	$(SETUP) arm64 && cmake --preset arm64 && cmake --build --preset arm64
+
+test-arm64:
+	$(SETUP) arm64 test && $(call preset,arm64)
+
+windows-package:
+	$(SETUP) windows && cmake --preset windows && cmake --build --preset windows --target windows_zip
+
+# Every artifact built twice under different conditions, and compared.
+reproducible-check:
+	$(SETUP) play package web windows reproducible && scripts/reproducible-check
 
 clean:
 	rm -rf build build-*

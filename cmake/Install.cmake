@@ -20,7 +20,7 @@ install(CODE "
 # inside, so that the same text always gives the same bytes.
 find_program(GZIP gzip REQUIRED)
 set(compressed "")
-foreach(source ${PROJECT_SOURCE_DIR}/rozbitek.6 ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+foreach(source ${PROJECT_SOURCE_DIR}/rozbitek.6 ${PROJECT_SOURCE_DIR}/debian/changelog)
   cmake_path(GET source FILENAME name)
   set(output ${PROJECT_BINARY_DIR}/${name}.gz)
   add_custom_command(OUTPUT ${output}
@@ -32,5 +32,7 @@ endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed})
 
 install(FILES ${PROJECT_BINARY_DIR}/rozbitek.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(NOT ROZBITEK_PACKAGE_BUILD)
+  install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()

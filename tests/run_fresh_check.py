@@ -10,16 +10,22 @@ into it. Then, logged in as that user with `su -` (so the login's own umask
 and environment apply, as they do for a person), runs `make play` on a
 scripted session, whose bytes must be a transcript's, `make test`, whose
 summary must show every group passed and nothing skipped, and `make lint`;
-then installs the package that `make package` builds and plays `rozbitek`
-from the PATH. With --ci it runs CI's own script there instead, as root.
+then installs the package that `make package` builds, plays `rozbitek` from
+the PATH and reads its manual page. Last, the source package that `make
+package` made is built again in a second root holding only build-essential
+and its Build-Depends: it must give the same packages, bit for bit, and
+lintian (the release's own) must find nothing but the one tag accepted. With
+--ci it runs CI's own script there instead, as root.
 
 The archive is the one this machine's apt uses for the suite, or, for a suite
 that its apt does not list, the same Debian mirror.
 """
 
 import argparse
+import glob
 import hashlib
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -27,9 +33,12 @@ import sys
 import time
 
 import common
+from run_package_check import ACCEPTED_TAGS
 
 SUITES = ("bookworm", "trixie")
 BASE_PACKAGES = "git,make,sudo"
+# A root to build the source package in: build-essential, then its Build-Depends alone.
+BUILD_PACKAGES = "build-essential"
 USER = "player"
 SESSION = "rest_then_report"
 GROUPS = ("unit", "harness", "transcript", "memcheck", "streams", "terminal", "docs", "package", "fuzz")
@@ -53,24 +62,26 @@ def archive(suite):
     sys.exit(f"fresh-check: no Debian archive in this machine's apt configuration to take {suite} from")
 
 
-def base_root(cache, suite, mirror):
-    """A pristine root, made once for each suite, archive and package set."""
-    key = hashlib.sha256(f"{mirror} {suite} {BASE_PACKAGES} {USER}".encode()).hexdigest()[:12]
+def base_root(cache, suite, mirror, packages):
+    """A pristine root holding PACKAGES and a user, made once for each suite, archive
+    and package set. Where sudo is there, the user may use it."""
+    key = hashlib.sha256(f"{mirror} {suite} {packages} {USER}".encode()).hexdigest()[:12]
     base = os.path.join(cache, f"base-{suite}-{key}")
     if os.path.isdir(base):
         return base
     making = base + ".new"
     remove_root(making)
-    print(f"fresh-check: making a minimal Debian {suite} root from {mirror}", flush=True)
+    print(f"fresh-check: making a minimal Debian {suite} root with {packages} from {mirror}", flush=True)
     subprocess.run(
-        ["debootstrap", "--variant=minbase", f"--include={BASE_PACKAGES}", suite, making, mirror],
+        ["debootstrap", "--variant=minbase", f"--include={packages}", suite, making, mirror],
         check=True, stdout=subprocess.DEVNULL,
     )
     # A user as the installer makes one: a group of its own, a home, bash.
     subprocess.run(["chroot", making, "useradd", "--create-home", "--user-group", "--shell", "/bin/bash", USER],
                    check=True)
-    with open(os.path.join(making, "etc/sudoers.d", USER), "w") as sudoers:
-        sudoers.write(f"{USER} ALL=(ALL) NOPASSWD: ALL\n")
+    if os.path.isdir(os.path.join(making, "etc/sudoers.d")):
+        with open(os.path.join(making, "etc/sudoers.d", USER), "w") as sudoers:
+            sudoers.write(f"{USER} ALL=(ALL) NOPASSWD: ALL\n")
     subprocess.run(["apt-get", "clean"], cwd="/", check=False)
     os.rename(making, base)
     return base
@@ -129,11 +140,11 @@ class Root:
     def remove(self):
         remove_root(self.path)
 
-    def run(self, command, as_root=False, **options):
-        """Runs a shell command in the clone: as the user, in a login session of theirs
-        (`su -`, as a console, SSH or a desktop logs a person in, with the umask and
-        PATH that Debian's login gives); or as root the way CI does."""
-        command = f"cd /home/{USER}/rozbitek && {command}"
+    def run(self, command, as_root=False, folder=f"/home/{USER}/rozbitek", **options):
+        """Runs a shell command in FOLDER, the clone unless said: as the user, in a login
+        session of theirs (`su -`, as a console, SSH or a desktop logs a person in, with
+        the umask and PATH that Debian's login gives); or as root the way CI does."""
+        command = f"cd {folder} && {command}"
         if as_root:
             session = ["env", "-i", "HOME=/root", "CI=true", "ROZBITEK_FRESH_ROOT=1", *self.environment,
                        "LANG=C.UTF-8", "bash", "--login", "-c", command]
@@ -149,13 +160,13 @@ def timed(label, action):
     return result
 
 
-def logged(root, work, name, command, check, as_root=False):
+def logged(root, work, name, command, check, as_root=False, **options):
     """Runs a command with no input, its output kept in NAME.log; tells whether it passed,
     and gives its output."""
     log_path = os.path.join(work, name + ".log")
     with open(log_path, "wb") as log:
         ran = timed(command, lambda: root.run(command, as_root, stdin=subprocess.DEVNULL, stdout=log,
-                                              stderr=subprocess.STDOUT))
+                                              stderr=subprocess.STDOUT, **options))
     with open(log_path, errors="replace") as log:
         output = log.read()
     passed = check.that(ran.returncode == 0, f"{command} exited with status {ran.returncode}; the whole output"
@@ -209,9 +220,49 @@ def newcomer(root, work, check):
             and logged(root, work, "lint", "make lint", check)[0] and check_installed_package(root, work, check))
 
 
+def clean_build(user_root, build_base, work, check):
+    """The source package that `make package` made builds in a root that holds nothing but
+    build-essential and its Build-Depends, and gives the same packages, bit for bit; lintian
+    (the release's own, in the user's root) finds nothing in that build."""
+    made = os.path.join(user_root.path, "home", USER, "rozbitek", "build-package")
+    [buildinfo] = glob.glob(os.path.join(made, "rozbitek_*.buildinfo"))
+    with open(buildinfo) as recorded:
+        epoch = re.search(r'SOURCE_DATE_EPOCH="(\d+)"', recorded.read()).group(1)
+    root = Root(build_base, user_root.path + "-build")
+    try:
+        build = os.path.join(root.path, "home", USER, "build")
+        os.makedirs(build)
+        for name in glob.glob(os.path.join(made, "rozbitek_*.dsc")) + glob.glob(os.path.join(made, "rozbitek_*.tar.*")):
+            shutil.copy(name, build)
+        subprocess.run(["chroot", root.path, "chown", "-R", f"{USER}:{USER}", f"/home/{USER}"], check=True)
+        folder = f"/home/{USER}/build"
+        if not (logged(root, work, "build-dep", "apt-get update -qq && apt-get build-dep --yes --quiet"
+                       " --no-install-recommends ./rozbitek_*.dsc", check, as_root=True, folder=folder)[0]
+                and logged(root, work, "build", f"dpkg-source -x rozbitek_*.dsc source && cd source &&"
+                           f" SOURCE_DATE_EPOCH={epoch} dpkg-buildpackage --no-sign", check, folder=folder)[0]):
+            return False
+        for package in sorted(glob.glob(os.path.join(build, "*.deb"))):
+            with open(package, "rb") as clean, open(os.path.join(made, os.path.basename(package)), "rb") as mine:
+                check.that(clean.read() == mine.read(),
+                           f"{os.path.basename(package)} built from Build-Depends alone differs from make package's")
+        shared = os.path.join(user_root.path, "tmp", "clean-build")
+        shutil.copytree(build, shared, ignore=shutil.ignore_patterns("source"))
+    finally:
+        root.unmount()
+        root.remove()
+    linted = user_root.run("lintian --pedantic -I -E rozbitek_*.changes", folder="/tmp/clean-build",
+                           capture_output=True, text=True)
+    tags = [line for line in linted.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
+    check.that(linted.returncode == 0 or tags, f"lintian failed: {linted.stderr}")
+    for tag in tags:
+        check.that(tag.split()[2] in ACCEPTED_TAGS, f"lintian: {tag}")
+    return not check.failures
+
+
 def try_suite(suite, cache, args):
     check = common.Check(f"fresh-check on {suite}")
-    base = timed(f"the base {suite} root", lambda: base_root(cache, suite, archive(suite)))
+    mirror = archive(suite)
+    base = timed(f"the base {suite} root", lambda: base_root(cache, suite, mirror, BASE_PACKAGES))
     work = os.path.join(cache, suite)
     os.makedirs(work, exist_ok=True)
     root = Root(base, os.path.join(cache, f"root-{suite}"))
@@ -224,15 +275,18 @@ def try_suite(suite, cache, args):
         subprocess.run(["chroot", root.path, "chown", "-R", f"{USER}:{USER}", f"/home/{USER}"], check=True)
         if args.ci:
             logged(root, work, "ci", "bash .ci/run", check, as_root=True)
-        else:
-            newcomer(root, work, check)
+        elif newcomer(root, work, check):
+            build_base = timed(f"the base {suite} root for building",
+                               lambda: base_root(cache, suite, mirror, BUILD_PACKAGES))
+            clean_build(root, build_base, work, check)
     finally:
         root.unmount()
     if not args.keep:
         root.remove()
     if not check.failures:
         done = "CI's script passed" if args.ci else ("make play played, make test passed every group, make lint"
-                                                     " passed and the package installed a game on the PATH")
+                                                     " passed, the package installed a game on the PATH and"
+                                                     " built the same from Build-Depends alone")
         print(f"fresh-check: {done} on a fresh Debian {suite} root", flush=True)
     return check.result()
 

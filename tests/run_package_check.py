@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Builds the Debian package as `make package` does, holds it to Debian's own
-checks, unpacks it and plays the unpacked game.
+"""Builds the Debian packages as `make package` does (scripts/build-package),
+holds them to Debian's own checks, unpacks the game and plays it.
 
-usage: run_package_check.py SOURCE_DIR WORK_DIR [CMAKE_ARG...]
+usage: run_package_check.py WORK_DIR [--arch ARCH] [-- EMULATOR...]
 
-Nothing is installed on the machine: the package is only unpacked.
+The packages are built in WORK_DIR under the umask 0002. With --arch they are
+cross-built for that architecture, and the unpacked game is played through
+EMULATOR. Nothing is installed on the machine: the package is only unpacked.
 """
 
 import glob
@@ -21,7 +23,10 @@ import tarfile
 
 import common
 
-SESSION = "rest_then_report"
+PROJECT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# lintian's one tag that stays, and why: this is the first upload of the game
+# to Debian, and no bug asks for it, so its changelog closes none.
+ACCEPTED_TAGS = {"initial-upload-closes-no-bugs"}
 LAYOUT = (
     "usr/games/rozbitek",
     "usr/share/man/man6/rozbitek.6.gz",
@@ -32,6 +37,7 @@ LAYOUT = (
 PACKAGE_OF_LIBRARY = {
     "libc.so.6": "libc6",
     "ld-linux-x86-64.so.2": "libc6",
+    "ld-linux-aarch64.so.1": "libc6",
     "libm.so.6": "libc6",
     "libstdc++.so.6": "libstdc++6",
     "libgcc_s.so.1": "libgcc-s1",
@@ -55,21 +61,31 @@ def output_of(command, **options):
     """Runs a command; on failure, shows its own messages and stops the test."""
     ran = subprocess.run(command, capture_output=True, text=True, **options)
     if ran.returncode != 0:
-        print(f"{' '.join(command)} failed with exit status {ran.returncode}:\n{ran.stdout}{ran.stderr}")
+        print(f"{' '.join(command)} failed with exit status {ran.returncode}; the end of its output:\n"
+              f"{(ran.stdout + ran.stderr)[-4000:]}")
         sys.exit(1)
     return ran.stdout
 
 
-def build_package(source, work, cmake_args):
-    shutil.rmtree(work, ignore_errors=True)
-    output_of(["cmake", "--preset", "package", "-B", work, *cmake_args], cwd=source)
-    output_of(["cmake", "--build", work])
-    output_of(["cpack", "--config", os.path.join(work, "CPackConfig.cmake"), "-B", work])
-    packages = glob.glob(os.path.join(work, "rozbitek_*.deb"))
-    if len(packages) != 1:
-        print(f"expected one package, found {packages}")
+def build_packages(work, arch):
+    """The packages, built as `make package` builds them; gives the .changes file."""
+    command = [os.path.join(PROJECT, "scripts", "build-package"), "--out", work]
+    output_of(command + (["--arch", arch] if arch else []))
+    changes = glob.glob(os.path.join(work, "rozbitek_*.changes"))
+    if len(changes) != 1:
+        print(f"expected one .changes file, found {changes}")
         sys.exit(1)
-    return packages[0]
+    return changes[0]
+
+
+def check_changes(check, changes):
+    """The .changes names the source package, the game and its debug symbols."""
+    with open(changes) as listing:
+        files = re.findall(r"^ [0-9a-f]{32} \d+ \S+ \S+ (\S+)$", listing.read(), re.MULTILINE)
+    for pattern in (r"rozbitek_[^_]+\.dsc", r"rozbitek_[^_]+\.tar\.xz", r"rozbitek_[^_]+_\w+\.deb",
+                    r"rozbitek-dbgsym_[^_]+_\w+\.deb", r"rozbitek_[^_]+_\w+\.buildinfo"):
+        check.that(any(re.fullmatch(pattern, name) for name in files), f"the .changes lists no {pattern}: {files}")
+    return [os.path.join(os.path.dirname(changes), name) for name in files]
 
 
 def check_fields(check, package, root):
@@ -118,12 +134,12 @@ def check_compression_and_stripping(check, root):
         check.that(not re.search(rf"\s{re.escape(section)}\s", sections), f"the game still has its {section} section")
 
 
-def check_lintian(check, package):
-    ran = subprocess.run(["lintian", "--pedantic", "-I", "-E", package], capture_output=True, text=True)
+def check_lintian(check, changes):
+    ran = subprocess.run(["lintian", "--pedantic", "-I", "-E", changes], capture_output=True, text=True)
     tags = [line for line in ran.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
     check.that(ran.returncode == 0 or tags, f"lintian exited with status {ran.returncode}: {ran.stderr}")
     for tag in tags:
-        check.that(False, f"lintian: {tag}")
+        check.that(tag.split()[2] in ACCEPTED_TAGS, f"lintian: {tag}")
 
 
 def check_hardening(check, game):
@@ -146,11 +162,12 @@ def fortify_level(arguments):
     return level
 
 
-def check_fortified(check, source, work):
+def check_fortified(check, work):
     """Every source of the game is compiled with _FORTIFY_SOURCE at level 2 or more, and
     the same command turns a copy of unknown length into a checked call."""
-    game_sources = os.path.join(source, "src")
-    with open(os.path.join(work, "compile_commands.json")) as listing:
+    [listing_path] = glob.glob(os.path.join(work, "rozbitek-*", "obj-*", "compile_commands.json"))
+    game_sources = os.path.join(os.path.dirname(os.path.dirname(listing_path)), "src")
+    with open(listing_path) as listing:
         commands = [entry for entry in json.load(listing)
                     if os.path.commonpath([entry["file"], game_sources]) == game_sources]
     if not check.that(commands, "the build compiled none of the game's sources"):
@@ -171,32 +188,55 @@ def check_fortified(check, source, work):
     check.that("__strcpy_chk" in calls, f"the game's compile command does not fortify a copy; the probe calls:\n{calls}")
 
 
-def check_play(check, root):
-    case = common.Case(SESSION)
-    played = common.run([os.path.join(root, LAYOUT[0])], case.replies)
-    if check.ended(played, what="the unpacked game"):
-        check.same(case.expected, played.stdout, f"what the unpacked game wrote for {SESSION}")
+def check_play(check, root, emulator):
+    """The unpacked game plays every transcript, byte for byte."""
+    for name in common.case_names():
+        case = common.Case(name)
+        played = common.run([*emulator, os.path.join(root, LAYOUT[0])], case.replies)
+        if check.ended(played, what=f"the unpacked game playing {name}"):
+            check.same(case.expected, played.stdout, f"what the unpacked game wrote for {name}")
+
+
+def check_debug_symbols(check, package, debug_package, root):
+    """The debug symbols' package holds the game's, under its build id."""
+    notes = output_of(["readelf", "--notes", os.path.join(root, LAYOUT[0])])
+    build_id = re.search(r"Build ID: ([0-9a-f]+)", notes)
+    if check.that(build_id, "the game has no build id"):
+        wanted = f"./usr/lib/debug/.build-id/{build_id.group(1)[:2]}/{build_id.group(1)[2:]}.debug"
+        contents = output_of(["dpkg-deb", "--contents", debug_package])
+        check.that(wanted in contents, f"{os.path.basename(debug_package)} lacks {wanted}:\n{contents}")
 
 
 def main():
-    if len(sys.argv) < 3:
+    arguments = sys.argv[1:]
+    emulator = arguments[arguments.index("--") + 1:] if "--" in arguments else []
+    arguments = arguments[:arguments.index("--")] if "--" in arguments else arguments
+    if not arguments:
         sys.exit(__doc__)
-    source, work = sys.argv[1:3]
+    work = os.path.abspath(arguments[0])
+    arch = arguments[2] if arguments[1:2] == ["--arch"] else None
     # Built as a logged-in user builds it on Debian 13, where the umask is 0002:
     # what the package holds must not depend on it.
     os.umask(0o002)
-    package = build_package(source, work, sys.argv[3:])
-    root = os.path.join(work, "unpacked")
-    output_of(["dpkg-deb", "--extract", package, root])
+    changes = build_packages(work, arch)
     check = common.Check("package")
+    files = check_changes(check, changes)
+    [package] = [name for name in files if re.search(r"/rozbitek_[^/]*\.deb$", name)] or [None]
+    [debug_package] = [name for name in files if "-dbgsym_" in name] or [None]
+    if not check.that(package and debug_package, "no game or debug symbols to check"):
+        return check.result()
+    root = os.path.join(work, "unpacked")
+    shutil.rmtree(root, ignore_errors=True)
+    output_of(["dpkg-deb", "--extract", package, root])
     if all([check.that(os.path.isfile(os.path.join(root, path)), f"missing /{path}") for path in LAYOUT]):
         check_modes(check, package)
         check_compression_and_stripping(check, root)
         check_fields(check, package, root)
-        check_lintian(check, package)
+        check_lintian(check, changes)
         check_hardening(check, os.path.join(root, LAYOUT[0]))
-        check_fortified(check, source, work)
-        check_play(check, root)
+        check_fortified(check, work)
+        check_debug_symbols(check, package, debug_package, root)
+        check_play(check, root, emulator)
     return check.result()
 
 

@@ -2,7 +2,9 @@
 """Plays the game in a pseudo-terminal, as a person at the keyboard does.
 
 usage: run_terminal_case.py --list
-       run_terminal_case.py CASE GAME
+       run_terminal_case.py CASE GAME [ARG...]
+
+GAME may be an emulator followed by the game.
 
 Each reply is typed only once the prompt is on screen, and every expectation
 has a short timeout, so a prompt left unflushed fails fast instead of hanging.
@@ -31,14 +33,14 @@ def on_screen(data):
 
 
 class Terminal:
-    def __init__(self, game, check, args=()):
+    def __init__(self, command, check, args=()):
         self.check = check
         self.shown = io.StringIO()
         # A job started in the background may inherit SIGINT ignored; a person's
         # terminal gives the game the default handling, so the test does too.
         self.child = pexpect.spawn(
-            game,
-            list(args),
+            command[0],
+            command[1:] + list(args),
             encoding="ascii",
             timeout=WAIT,
             echo=True,
@@ -127,10 +129,10 @@ ARGUMENTS = {"arguments_change_nothing": ("--help", "-v", "0", "Zorv", "")}
 
 def main():
     name = common.named_case(CASES)
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
     check = common.Check(name)
-    term = Terminal(sys.argv[2], check, ARGUMENTS.get(name, ()))
+    term = Terminal(sys.argv[2:], check, ARGUMENTS.get(name, ()))
     try:
         CASES[name](term)
     except (pexpect.TIMEOUT, pexpect.EOF) as failure:

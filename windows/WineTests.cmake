@@ -26,14 +26,8 @@ add_test_needing(wine.server_stop LABELS wine TIMEOUT 60 NEEDS wineserver
 set_tests_properties(wine.server_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine.server_stop PROPERTIES FIXTURES_CLEANUP wine)
 
-# GoogleTest, built for Windows from Debian's own sources of it.
-set(googletest /usr/src/googletest)
-if(EXISTS ${googletest}/CMakeLists.txt)
-  set(tool.googletest-sources ${googletest})
-endif()
-if(tool.googletest-sources AND tool.wine)
-  set(INSTALL_GTEST OFF CACHE BOOL "")
-  add_subdirectory(${googletest} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# The unit tests, with GoogleTest built for Windows from Debian's own sources of it.
+if(tool.googletest AND tool.wine)
   add_unit_tests(PREFIX wine.unit LABEL wine DISCOVERY_MODE PRE_TEST
                  PROPERTIES FIXTURES_REQUIRED wine)
   target_link_options(unit_tests PRIVATE -static)
@@ -49,9 +43,11 @@ add_test_needing(wine.imports_only_windows LABELS wine TIMEOUT 30 NEEDS objdump
                  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${tool.objdump} -DPROGRAM=$<TARGET_FILE:rozbitek>
                          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.cmake)
 
-add_test_needing(wine.zip LABELS wine TIMEOUT 120
-                 COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
-                         -DWORK=${CMAKE_CURRENT_BINARY_DIR}/zip -P ${CMAKE_CURRENT_SOURCE_DIR}/check_zip.cmake)
+find_program(tool.zip zip)
+set(test_zip ${CMAKE_CURRENT_BINARY_DIR}/zip/rozbitek-${PROJECT_VERSION}-windows-x86_64.zip)
+add_test_needing(wine.zip LABELS wine TIMEOUT 120 NEEDS zip
+                 COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} "-DFILES=${zip_files}"
+                         -DSTRIP=${CMAKE_STRIP} -DZIP=${test_zip} -P ${CMAKE_CURRENT_SOURCE_DIR}/check_zip.cmake)
 
 # A double-click through Zagraj.cmd waits for a key; the game alone never does.
 set(launcher_folder ${CMAKE_CURRENT_BINARY_DIR}/launcher)

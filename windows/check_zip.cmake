@@ -1,15 +1,9 @@
-# The zip for Windows holds exactly rozbitek.exe, LICENSE, README.txt and
-# Zagraj.cmd in a folder of its own; the texts have Windows line ends throughout.
-execute_process(COMMAND ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${WORK}
-                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cpack failed:\n${output}")
-endif()
-file(GLOB zips ${WORK}/*.zip)
-list(LENGTH zips count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "expected one zip in ${WORK}, found: ${zips}")
-endif()
+# The zip for Windows, made as `make windows-package` makes it, holds exactly
+# rozbitek.exe, LICENSE, README.txt and Zagraj.cmd in a folder of its own; the
+# texts have Windows line ends throughout.
+include(${CMAKE_CURRENT_LIST_DIR}/make_zip.cmake)
+set(zips ${ZIP})
+cmake_path(GET ZIP PARENT_PATH WORK)
 file(REMOVE_RECURSE ${WORK}/unpacked)
 file(ARCHIVE_EXTRACT INPUT ${zips} DESTINATION ${WORK}/unpacked)
 file(GLOB_RECURSE entries RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)

@@ -24,9 +24,11 @@ import tarfile
 import common
 
 PROJECT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# lintian's one tag that stays, and why: this is the first upload of the game
-# to Debian, and no bug asks for it, so its changelog closes none.
-ACCEPTED_TAGS = {"initial-upload-closes-no-bugs"}
+# The lintian tags that may stay, and why. This is the first upload of the
+# game to Debian, and no bug asks for it, so its changelog closes none. The
+# package follows the current policy (4.7.2), which Debian 12's lintian does
+# not know yet: that lintian says so, and nothing about the package.
+ACCEPTED_TAGS = {"initial-upload-closes-no-bugs", "newer-standards-version"}
 LAYOUT = (
     "usr/games/rozbitek",
     "usr/share/man/man6/rozbitek.6.gz",

@@ -33,7 +33,7 @@ import sys
 import time
 
 import common
-from run_package_check import ACCEPTED_TAGS
+from run_package_check import ACCEPTED_TAGS, tag_name
 
 SUITES = ("bookworm", "trixie")
 BASE_PACKAGES = "git,make,sudo"
@@ -255,7 +255,7 @@ def clean_build(user_root, build_base, work, check):
     tags = [line for line in linted.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
     check.that(linted.returncode == 0 or tags, f"lintian failed: {linted.stderr}")
     for tag in tags:
-        check.that(tag.split()[2] in ACCEPTED_TAGS, f"lintian: {tag}")
+        check.that(tag_name(tag) in ACCEPTED_TAGS, f"lintian: {tag}")
     return not check.failures
 
 

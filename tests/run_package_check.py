@@ -136,12 +136,17 @@ def check_compression_and_stripping(check, root):
         check.that(not re.search(rf"\s{re.escape(section)}\s", sections), f"the game still has its {section} section")
 
 
+def tag_name(line):
+    """The tag of one line of lintian's, such as "W: rozbitek source: TAG details"."""
+    return re.match(r"[EWIPX]: [^:]+: (\S+)", line).group(1)
+
+
 def check_lintian(check, changes):
     ran = subprocess.run(["lintian", "--pedantic", "-I", "-E", changes], capture_output=True, text=True)
     tags = [line for line in ran.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
     check.that(ran.returncode == 0 or tags, f"lintian exited with status {ran.returncode}: {ran.stderr}")
     for tag in tags:
-        check.that(tag.split()[2] in ACCEPTED_TAGS, f"lintian: {tag}")
+        check.that(tag_name(tag) in ACCEPTED_TAGS, f"lintian: {tag}")
 
 
 def check_hardening(check, game):

@@ -120,6 +120,10 @@ endif()
 if(NOT GTest_FOUND AND CMAKE_CROSSCOMPILING AND NOT EMSCRIPTEN AND tool.googletest-sources)
   set(INSTALL_GTEST OFF CACHE BOOL "")
   add_subdirectory(${googletest_sources} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # Its own warnings (g++ 12 finds a false one in it for arm64) are not the
+  # game's to fix, even where warnings are errors.
+  target_compile_options(gtest PRIVATE -Wno-error)
+  target_compile_options(gtest_main PRIVATE -Wno-error)
   set(GTest_FOUND TRUE)
 endif()
 set(tool.googletest ${GTest_FOUND})

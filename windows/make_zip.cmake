@@ -14,8 +14,11 @@ foreach(file IN LISTS FILES)
   file(COPY ${file} DESTINATION ${stage}/${folder} NO_SOURCE_PERMISSIONS)
   cmake_path(GET file FILENAME name)
   list(APPEND names ${folder}/${name})
+  # Stripping writes the program's header anew, time stamp and all: the
+  # source date, not the clock's.
   if(name MATCHES "\\.exe$")
-    execute_process(COMMAND ${STRIP} ${stage}/${folder}/${name} COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch} ${STRIP} ${stage}/${folder}/${name}
+                    COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endforeach()
 list(SORT names)

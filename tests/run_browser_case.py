@@ -173,6 +173,7 @@ def phone_touch_game(check, play_page):
     check_page(check, report)
     columns = report["columns"]
     check.that(columns < WIDEST_LINE, f"the phone's terminal has {columns} columns")
+    check.that(report["terminalCutPx"] == 0, f"the terminal is {report['terminalCutPx']:.0f} px wider than its place")
     check.that(report["pageWidth"] <= report["windowWidth"],
                f"the page is {report['pageWidth']} px wide in a window of {report['windowWidth']}: it scrolls sideways")
     for key in report["keys"]:

@@ -81,6 +81,9 @@ function gameState() {
       const box = document.getElementById('terminal').getBoundingClientRect();
       return [box.left, document.documentElement.clientWidth - box.right];
     })(),
+    // How much of the terminal's width its place on the page cuts off.
+    terminalCutPx: Math.max(0, document.querySelector('#terminal .xterm-screen').getBoundingClientRect().width
+      - document.getElementById('screen').clientWidth),
     pageWidth: document.documentElement.scrollWidth,
     windowWidth: window.innerWidth,
     coarsePointer: matchMedia('(pointer: coarse)').matches,

@@ -6,9 +6,9 @@ SETUP  := scripts/install-deps
 PRESET ?= default
 # Passed on to ctest, e.g. `make test ARGS='-R transcript.status_report'`.
 ARGS   ?=
-FUZZ_SECONDS ?= 60
 export CMAKE_BUILD_PARALLEL_LEVEL ?= $(shell nproc 2>/dev/null || echo 2)
 export CTEST_PARALLEL_LEVEL ?= $(CMAKE_BUILD_PARALLEL_LEVEL)
+# `make fuzz FUZZ_SECONDS=20` reaches the fuzzer's run (60 s unless said).
 export FUZZ_SECONDS
 
 # The build folder of a preset, as CMakePresets.json names it.

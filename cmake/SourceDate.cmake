@@ -19,3 +19,10 @@ function(source_date_epoch variable source_dir)
   endif()
   set(${variable} ${epoch} PARENT_SCOPE)
 endfunction()
+
+# Run as a script (cmake -DSOURCE_DIR=DIR -P SourceDate.cmake), it prints that
+# time, for the scripts that build without CMake.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  source_date_epoch(epoch ${SOURCE_DIR})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo ${epoch})
+endif()

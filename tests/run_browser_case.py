@@ -99,10 +99,11 @@ def play(site, script, browser, executable, request):
 
 
 def rows_of(text, columns):
-    """The rows a terminal COLUMNS wide shows of TEXT, each long line wrapped."""
+    """The rows a terminal COLUMNS wide shows of TEXT, each long line wrapped, as a
+    screen reader reads them: without the blanks that end them."""
     rows = []
     for line in text.split("\n"):
-        rows += [line[at:at + columns] for at in range(0, max(len(line), 1), columns)]
+        rows += [line[at:at + columns].rstrip() for at in range(0, max(len(line), 1), columns)]
     return rows
 
 
@@ -111,15 +112,15 @@ def rows_read(screen):
     return [row.replace("\xa0", " ").rstrip() for row in screen]
 
 
-def check_game(check, report, expected):
-    check.same(expected, bytes(report["output"]), "the bytes the game wrote")
-    check.that(report["status"] == 0, f"the game ended with status {report['status']}")
-    check.that(report["errors"] == [], f"the game wrote to standard error: {bytes(report['errors'])!r}")
+def check_game(check, report, expected, game="the game"):
+    check.same(expected, bytes(report["output"]), f"the bytes {game} wrote")
+    check.that(report["status"] == 0, f"{game} ended with status {report['status']}")
+    check.that(report["errors"] == [], f"{game} wrote to standard error: {bytes(report['errors'])!r}")
 
 
 def check_page(check, report):
-    """What holds for the page on any screen: the input named in Polish, a plain
-    Polish end, nothing fetched in vain."""
+    """What holds for the page on any screen: the input named in Polish and asking for
+    digits, and nothing fetched in vain."""
     check.that(report["input"]["label"] and "Terminal" not in report["input"]["label"],
                f"the terminal's input is labelled {report['input']['label']!r}")
     check.that(report["input"]["inputmode"] == "numeric", f"the input's mode is {report['input']['inputmode']!r}")
@@ -142,8 +143,7 @@ def typed_session(check, play_page):
     left, right = report["terminalMargins"]
     check.that(abs(left - right) <= 2, f"the terminal is not in the middle: {left:.0f} px on its left, {right:.0f} on its right")
     shown = rows_read(report["screen"])
-    wanted = [row.rstrip() for row in rows_of(common.screen(expected, TYPED_LINES).decode("ascii"),
-                                              report["columns"])[-ROWS:]]
+    wanted = rows_of(common.screen(expected, TYPED_LINES).decode("ascii"), report["columns"])[-ROWS:]
     check.that(shown == wanted, f"the screen reads {shown!r}, not {wanted!r}")
     check.that(report["statusLine"].startswith("Koniec gry.") and "kod" not in report["statusLine"],
                f"the page says {report['statusLine']!r}")
@@ -186,7 +186,7 @@ def phone_touch_game(check, play_page):
     check.that(scrolled["drags"][0] > 0, f"after {SCROLL_AFTER_TURNS} turns the start was still in view")
     check.that(scrolled["firstVisibleRow"] == 0, f"dragging stopped at row {scrolled['firstVisibleRow']}")
     played = common.screen(case.expected, lines[:SCROLL_AFTER_TURNS]).decode("ascii")
-    wanted = [row.rstrip() for row in rows_of(played, columns)[:ROWS]]
+    wanted = rows_of(played, columns)[:ROWS]
     check.that(rows_read(scrolled["screen"]) == wanted,
                f"scrolled back, the screen reads {rows_read(scrolled['screen'])!r}, not {wanted!r}")
 
@@ -200,8 +200,7 @@ def phone_every_transcript(check, play_page):
     if not check.that(report is not None, problem):
         return
     for name, played in zip(names, report["played"]):
-        check.same(common.Case(name).expected, bytes(played["output"]), f"what the game wrote for {name}")
-        check.that(played["status"] == 0 and played["errors"] == [], f"{name} ended with status {played['status']}")
+        check_game(check, played, common.Case(name).expected, f"the game of {name}")
     check.that(len(report["played"]) == len(names), f"{len(report['played'])} games played of {len(names)}")
 
 

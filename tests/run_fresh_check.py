@@ -33,7 +33,7 @@ import sys
 import time
 
 import common
-from run_package_check import ACCEPTED_TAGS, tag_name
+from run_package_check import check_lintian_report
 
 SUITES = ("bookworm", "trixie")
 BASE_PACKAGES = "git,make,sudo"
@@ -250,12 +250,8 @@ def clean_build(user_root, build_base, work, check):
     finally:
         root.unmount()
         root.remove()
-    linted = user_root.run("lintian --pedantic -I -E rozbitek_*.changes", folder="/tmp/clean-build",
-                           capture_output=True, text=True)
-    tags = [line for line in linted.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
-    check.that(linted.returncode == 0 or tags, f"lintian failed: {linted.stderr}")
-    for tag in tags:
-        check.that(tag_name(tag) in ACCEPTED_TAGS, f"lintian: {tag}")
+    check_lintian_report(check, user_root.run("lintian --pedantic -I -E rozbitek_*.changes",
+                                              folder="/tmp/clean-build", capture_output=True, text=True))
     return not check.failures
 
 

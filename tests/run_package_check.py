@@ -141,12 +141,17 @@ def tag_name(line):
     return re.match(r"[EWIPX]: [^:]+: (\S+)", line).group(1)
 
 
-def check_lintian(check, changes):
-    ran = subprocess.run(["lintian", "--pedantic", "-I", "-E", changes], capture_output=True, text=True)
-    tags = [line for line in ran.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
-    check.that(ran.returncode == 0 or tags, f"lintian exited with status {ran.returncode}: {ran.stderr}")
+def check_lintian_report(check, linted):
+    """lintian ran (its exit status alone tells of tags too) and found no tag but those accepted."""
+    tags = [line for line in linted.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
+    check.that(linted.returncode == 0 or tags, f"lintian exited with status {linted.returncode}: {linted.stderr}")
     for tag in tags:
         check.that(tag_name(tag) in ACCEPTED_TAGS, f"lintian: {tag}")
+
+
+def check_lintian(check, changes):
+    check_lintian_report(check, subprocess.run(["lintian", "--pedantic", "-I", "-E", changes],
+                                               capture_output=True, text=True))
 
 
 def check_hardening(check, game):

@@ -60,6 +60,14 @@ async function open(browser, request) {
   return [page, Date.now() - opened];
 }
 
+// Hands the game raw bytes, as a pipe would, and then the end of input.
+function feedAll(page, bytes) {
+  return page.evaluate((replies) => {
+    window.rozbitek.feed(replies);
+    window.rozbitek.end();
+  }, bytes);
+}
+
 function gameState() {
   const textarea = document.querySelector('#terminal textarea');
   const visible = (element) => element && element.getClientRects().length > 0;
@@ -69,7 +77,6 @@ function gameState() {
     status: window.rozbitek.status,
     statusLine: document.getElementById('status').textContent,
     title: document.title,
-    version: document.querySelector('footer').textContent,
     columns: window.rozbitek.columns(),
     help: [...document.querySelectorAll('main > p')].filter(visible).map((p) => p.textContent).join('\n'),
     input: { label: textarea.getAttribute('aria-label'), inputmode: textarea.getAttribute('inputmode') },
@@ -108,19 +115,19 @@ async function finished(page) {
   return { ...(await page.evaluate(gameState)), screen: await drawnScreen(page) };
 }
 
-async function tapOrClick(page, request, selector) {
-  if (!request.phone) {
-    await page.click(selector);
-    return;
-  }
-  const box = await (await page.$(selector)).boundingBox();
+async function tap(page, element) {
+  const box = await element.boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+async function tapOrClick(page, request, selector) {
+  if (request.phone) await tap(page, await page.$(selector));
+  else await page.click(selector);
 }
 
 async function tapKey(page, label) {
   const [key] = await page.$$(`xpath/.//div[@id="keys"]/button[normalize-space()="${label}"]`);
-  const box = await key.boundingBox();
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await tap(page, key);
 }
 
 // Drags a finger down the terminal until its first row shows, or it no longer moves.
@@ -148,10 +155,7 @@ async function dragToTop(page) {
 const scenarios = {
   async replies(browser, request) {
     const [page, firstPromptMs] = await open(browser, request);
-    await page.evaluate((bytes) => {
-      window.rozbitek.feed(bytes);
-      window.rozbitek.end();
-    }, request.replies);
+    await feedAll(page, request.replies);
     return { firstPromptMs, failedRequests: page.failedRequests, ...(await finished(page)) };
   },
 
@@ -166,10 +170,7 @@ const scenarios = {
         await page.waitForFunction(() => window.rozbitek.status === null && window.rozbitek.waiting,
           { timeout: WAIT_MS });
       }
-      await page.evaluate((bytes) => {
-        window.rozbitek.feed(bytes);
-        window.rozbitek.end();
-      }, replies);
+      await feedAll(page, replies);
       await page.waitForFunction(() => window.rozbitek.status !== null, { timeout: WAIT_MS });
       played.push(await page.evaluate(() => ({ output: window.rozbitek.output, errors: window.rozbitek.errors,
         status: window.rozbitek.status })));
@@ -239,10 +240,7 @@ const scenarios = {
     await first.close();
     await fetch(new URL('/__offline', request.url));
     const [page] = await open(browser, request);
-    await page.evaluate((bytes) => {
-      window.rozbitek.feed(bytes);
-      window.rozbitek.end();
-    }, request.replies);
+    await feedAll(page, request.replies);
     return finished(page);
   },
 

@@ -17,7 +17,7 @@ build_dir = build$(if $(filter default,$(1)),,-$(1))
 preset = cmake --preset $(1) && cmake --build --preset $(1) && ctest --preset $(1) $(ARGS)
 
 .PHONY: all play test bless sanitize coverage fuzz lint bench package fresh-check web play-web \
-        test-web windows test-windows windows-package arm64 test-arm64 reproducible-check clean
+        test-web bench-web windows test-windows windows-package arm64 test-arm64 reproducible-check clean
 
 all:
 	cmake --preset $(PRESET) && cmake --build --preset $(PRESET)
@@ -60,12 +60,17 @@ fresh-check:
 web:
 	$(SETUP) web && cmake --preset web && cmake --build --preset web
 
-# Serves the site on this machine only, on a free port; Ctrl-C stops it.
+# Serves the site on this machine only, compressed as a web host serves it,
+# on a free port; Ctrl-C stops it.
 play-web: web
-	python3 -u -m http.server --bind 127.0.0.1 --directory build-web/site 0
+	python3 web/site_server.py build-web/site
 
 test-web:
 	$(SETUP) web && $(call preset,web)
+
+# The page opened as a phone on a slow network opens it, against its targets.
+bench-web:
+	$(SETUP) web bench-web && cmake --preset web && cmake --build --preset web && ctest --preset bench-web
 
 windows:
 	$(SETUP) windows && cmake --preset windows && cmake --build --preset windows

@@ -54,6 +54,11 @@ def opening():
 PROMPT = opening().rpartition(b"\n")[2]
 
 
+def rule_line():
+    """The rule under the game's headings: the line after the name."""
+    return opening().split(b"\n")[1]
+
+
 def farewell():
     """What the game writes when the player leaves."""
     return Case("leave_at_once").expected.split(PROMPT)[-1]

@@ -7,18 +7,22 @@ usage: run_browser_case.py --list
 BROWSER is chromium or firefox. Each transcript is a case: its replies are
 handed to the game as raw bytes, and the bytes the game wrote and its exit
 status must be the transcript's; on the phone layout, one case plays them all
-in turn. The other cases play as people do: typed key
-by key and read back as a screen reader reads; text that arrives with no key
-pressed; a whole game tapped on the keys under the terminal of an emulated
-phone, with the terminal dragged back to its start; axe-core's accessibility
-rules, on a desktop and on a phone; the game opened again with the network
-gone; and a new version of the site taking the place of the one kept. The site
-is served on 127.0.0.1 for the while, from a copy; SESSION_SCRIPT drives the
-browser and reports in JSON.
+in turn. The other cases play as people do, and listen as a screen reader
+does to what the page puts into its live regions: typed key by key; text that
+arrives with no key pressed; the keys under the game tapped on an emulated
+phone, clicked with a mouse, or activated in a screen reader's browse mode;
+Tab and the arrows; a long line and ten thousand lines pasted; axe-core's
+accessibility rules and the page's security policy, on a desktop and on a
+phone; the first visit, which must fetch each file once; the game opened
+again with the network gone; and a new version of the site taking the place
+of the one kept. The site is served on 127.0.0.1 for the while, from a copy,
+by web/site_server.py; SESSION_SCRIPT drives the browser and reports in JSON.
 """
 
+import base64
+import collections
 import functools
-import http.server
+import hashlib
 import json
 import os
 import re
@@ -29,9 +33,11 @@ import threading
 
 import common
 
-TIME_LIMIT_SECONDS = 150
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web"))
+import site_server  # noqa: E402
+
+TIME_LIMIT_SECONDS = 240
 FIRST_PROMPT_LIMIT_MS = 3000
-ROWS = 30
 WIDEST_LINE = 97  # the introduction's second line
 SMALLEST_KEY_PX = 44
 # 2, Enter, 1, Enter, then a 5 taken back with Backspace, 0, Enter.
@@ -40,140 +46,201 @@ TYPED_LINES = ["2", "1", "0"]
 TYPED_TRANSCRIPT = "rest_then_report"
 # Played on the phone: fifty-one rests, then the report and leaving.
 TOUCH_TRANSCRIPT = "many_rests"
-SCROLL_AFTER_TURNS = 12
+END_NOTICE = 'Koniec gry. Aby zagrac jeszcze raz, wybierz Enter albo "Nowa gra".'
+# What the page and its screen-reader text must never say: the words a
+# library of the page's would bring in English.
+ENGLISH = re.compile(r"\b(the|and|of|too|much|output|announce|navigate|rows|manually|terminal|input|"
+                     r"button|press|type|loading|error)\b", re.IGNORECASE)
+# A paste far longer than any reply, and one of ten thousand lines.
+LONG_LINE_DIGITS = 1 << 20
+PASTED_LINES = 10000
+# What the page may hold after ten thousand turns: a terminal's scrollback of
+# text, a few elements, and a small heap.
+MOST_SHOWN_CHARACTERS = 200000
+MOST_ELEMENTS = 2000
+MOST_HEAP_BYTES = 64 << 20
 NEW_VERSION_MARK = "-nowa"
+OTHER_FILE = "/obcy.txt"
 
 
-class Site(http.server.SimpleHTTPRequestHandler):
-    """Serves the site's copy; GET /__offline cuts the network (every later
-    request is dropped unanswered), GET /__new_version publishes another
-    version of the same site."""
+class Site(site_server.SiteHandler):
+    """The site's copy, served as web/site_server.py serves it; GET /__offline cuts the
+    network (every later request is dropped unanswered), GET /__new_version
+    publishes another version of the same site."""
 
     offline = False
 
-    def log_message(self, *args):
-        pass
-
     def do_GET(self):
-        if Site.offline:
+        if self.offline:
             self.close_connection = True
             return
         if self.path in ("/__offline", "/__new_version"):
             if self.path == "/__offline":
-                Site.offline = True
+                type(self).offline = True
             else:
-                publish_new_version(self.directory)
-            self.send_response(204)
-            self.end_headers()
+                publish_new_version(self.site)
+            self.send_bytes(204, {}, b"", body=False)
             return
         super().do_GET()
 
 
 def publish_new_version(site):
-    """The same site under another version: its page names it, and its service
-    worker keeps it in a cache of its own."""
-    for name, pattern in (("index.html", r"(<footer>Rozbitek [^<]+)"), ("sw.js", r"(const CACHE = '[^']+)")):
-        path = os.path.join(site, name)
-        with open(path) as text:
-            content = text.read()
-        with open(path, "w") as text:
-            text.write(re.sub(pattern, rf"\g<1>{NEW_VERSION_MARK}", content, count=1))
+    """The same site under another version: its page names it, and its service worker
+    keeps it in a cache of its own, with the page's new digest."""
+    with open(os.path.join(site, "index.html"), "rb") as page:
+        content = re.sub(rb"(<footer>Rozbitek [^<]+)", rb"\g<1>" + NEW_VERSION_MARK.encode(), page.read(), count=1)
+    with open(os.path.join(site, "index.html"), "wb") as page:
+        page.write(content)
+    with open(os.path.join(site, "sw.js")) as worker:
+        text = worker.read()
+    text = re.sub(r"\['\./', '[0-9a-f]+'\]", f"['./', '{hashlib.sha256(content).hexdigest()}']", text)
+    text = re.sub(r"(const CACHE = `[^`]+)", rf"\g<1>{NEW_VERSION_MARK}", text, count=1)
+    with open(os.path.join(site, "sw.js"), "w") as worker:
+        worker.write(text)
 
 
-def play(site, script, browser, executable, request):
+def play(request, site, script, browser, executable):
+    """Runs one scenario against a copy of SITE; gives its report (None if it failed),
+    what went wrong, and the server's log of requests."""
     with tempfile.TemporaryDirectory() as copy:
         served = os.path.join(copy, "site")
         shutil.copytree(site, served)
-        Site.offline = False
-        with http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Site, directory=served)) as server:
+        with open(os.path.join(served, OTHER_FILE.lstrip("/")), "w") as other:
+            other.write("Plik, ktorego strona nie zna.\n")
+        with site_server.serve(served, handler=Site) as server:
             threading.Thread(target=server.serve_forever, daemon=True).start()
-            request = {"url": f"http://127.0.0.1:{server.server_port}/", "browser": browser,
-                       "executable": executable, **request}
+            url = f"http://127.0.0.1:{server.server_port}/"
+            request = {"url": url, "browser": browser, "executable": executable, **request}
             ran = common.run(["node", script], json.dumps(request).encode(), TIME_LIMIT_SECONDS,
                              cwd=os.path.dirname(script))
             server.shutdown()
+            requests = list(server.RequestHandlerClass.requests)
     if ran is None or ran.returncode != 0:
         return None, "the browser session failed: " + ("it did not end in time" if ran is None else
-                                                       ran.stderr.decode(errors="replace"))
-    return json.loads(ran.stdout), None
+                                                       ran.stderr.decode(errors="replace")[-4000:]), requests
+    return json.loads(ran.stdout), None, requests
 
 
-def rows_of(text, columns):
-    """The rows a terminal COLUMNS wide shows of TEXT, each long line wrapped, as a
-    screen reader reads them: without the blanks that end them."""
-    rows = []
-    for line in text.split("\n"):
-        rows += [line[at:at + columns].rstrip() for at in range(0, max(len(line), 1), columns)]
-    return rows
+def site_files(site):
+    """The site's files, as their paths on the server (the page is /)."""
+    return sorted("/" if name == "index.html" else f"/{name}" for name in os.listdir(site))
 
 
-def rows_read(screen):
-    """The screen-reader rows as text: an empty row reads as a no-break space."""
-    return [row.replace("\xa0", " ").rstrip() for row in screen]
+def without_rules(text):
+    """What a screen reader says of some lines of the game: the rule lines are decoration."""
+    rule = common.rule_line().decode("ascii")
+    return "".join(line + "\n" for line in text.split("\n")[:-1] if line != rule)
+
+
+def answers(expected, typed):
+    """What the log must say, one piece a reply: the game's opening up to its prompt, then
+    each reply as typed with the game's answer to it, up to the next prompt."""
+    parts = expected.decode("ascii").split(common.PROMPT.decode("ascii"))
+    return [without_rules(parts[0])] + [without_rules(reply + "\n" + part) for reply, part in zip(typed, parts[1:])]
 
 
 def check_game(check, report, expected, game="the game"):
-    check.same(expected, bytes(report["output"]), f"the bytes {game} wrote")
+    check.same(expected, base64.b64decode(report["output"]), f"the bytes {game} wrote")
     check.that(report["status"] == 0, f"{game} ended with status {report['status']}")
-    check.that(report["errors"] == [], f"{game} wrote to standard error: {bytes(report['errors'])!r}")
+    errors = base64.b64decode(report["errors"])
+    check.that(errors == b"", f"{game} wrote to standard error: {errors!r}")
 
 
 def check_page(check, report):
-    """What holds for the page on any screen: the input named in Polish and asking for
-    digits, and nothing fetched in vain."""
-    check.that(report["input"]["label"] and "Terminal" not in report["input"]["label"],
-               f"the terminal's input is labelled {report['input']['label']!r}")
-    check.that(report["input"]["inputmode"] == "numeric", f"the input's mode is {report['input']['inputmode']!r}")
+    """What holds for the page on any screen: the reply asks for digits, named by the
+    game's prompt; nothing fetched in vain, nothing thrown, nothing refused by the page's
+    policy; and nothing said in English."""
+    check.that(report["input"]["inputmode"] == "numeric", f"the reply's mode is {report['input']['inputmode']!r}")
     check.that(report.get("failedRequests", []) == [], f"requests failed: {report.get('failedRequests')}")
+    check.that(not report.get("pageErrors"), f"the page threw: {report.get('pageErrors')}")
+    check.that(report["violations"] == [], f"the page's policy refused: {report['violations']}")
+    tree_names = report["tree"]["names"] if report.get("tree") else []
+    for text in report["pageTexts"] + tree_names + [entry["text"] for entry in report["heard"]]:
+        check.that(not ENGLISH.search(text), f"English on the page: {text!r}")
+
+
+def check_heard(check, report, expected, typed):
+    """A screen reader hears the opening once, then each answer once, whole and in order
+    (the rule lines left out), and the end of the game after the farewell; in Chromium,
+    the accessibility tree of the log says the same."""
+    said = answers(expected, typed)
+    heard = report["heard"]
+    log = [entry["text"] for entry in heard if entry["region"] == "log"]
+    check.that(log == said, f"the log said {log!r}, not {said!r}")
+    check.that([entry["region"] for entry in heard] == ["log"] * len(said) + ["status"],
+               f"the live regions spoke in this order: {[entry['region'] for entry in heard]}")
+    check.that(heard and heard[-1]["text"] == END_NOTICE, f"the game's end was told as {heard[-1:]}")
+    if report.get("tree"):
+        check.that(report["tree"]["log"] == "".join(said),
+                   f"the accessibility tree of the log reads {report['tree']['log']!r}, not {''.join(said)!r}")
+    answered = [entry["at"] for entry in heard if entry["region"] == "log"][1:]
+    delays = [round(at - sent) for at, sent in zip(answered, report["repliesSent"])]
+    if delays:
+        print(f"answers in the log {min(delays)} to {max(delays)} ms after Enter")
 
 
 def typed_session(check, play_page):
-    """Typed key by key: the game gets the edited lines, the screen shows them echoed, the
-    page says the game is over in plain words, and Enter starts a new game."""
-    report, problem = play_page({"scenario": "keys", "keys": TYPED_KEYS, "again": True})
+    """Typed key by key: the game gets the edited lines, the page shows them echoed and
+    speaks each answer once, says the game is over in plain words, and Enter starts a
+    new game."""
+    report, problem, _ = play_page({"scenario": "keys", "keys": TYPED_KEYS, "again": True})
     if not check.that(report is not None, problem):
         return
     expected = common.Case(TYPED_TRANSCRIPT).expected
     check_game(check, report, expected)
     check_page(check, report)
+    check_heard(check, report, expected, TYPED_LINES)
     print(f"{report['browserVersion']}: first prompt after {report['firstPromptMs']} ms")
     check.that(report["firstPromptMs"] <= FIRST_PROMPT_LIMIT_MS,
                f"the first prompt showed after {report['firstPromptMs']} ms")
-    check.that(report["columns"] >= WIDEST_LINE, f"a wide window gives only {report['columns']} columns")
-    left, right = report["terminalMargins"]
-    check.that(abs(left - right) <= 2, f"the terminal is not in the middle: {left:.0f} px on its left, {right:.0f} on its right")
-    shown = rows_read(report["screen"])
-    wanted = rows_of(common.screen(expected, TYPED_LINES).decode("ascii"), report["columns"])[-ROWS:]
-    check.that(shown == wanted, f"the screen reads {shown!r}, not {wanted!r}")
-    check.that(report["statusLine"].startswith("Koniec gry.") and "kod" not in report["statusLine"],
-               f"the page says {report['statusLine']!r}")
+    screen = common.screen(expected, TYPED_LINES).decode("ascii")
+    check.that(report["screen"] == screen, f"the page shows {report['screen']!r}, not {screen!r}")
+    check.that(report["statusLine"] == END_NOTICE, f"the page says {report['statusLine']!r}")
     check.that("Rozbitek" in report["title"], f"the page's title is {report['title']!r}")
-    check.same(common.opening(), bytes(report["again"]["output"]), "the new game's first screen")
+    check.that(report["input"]["placeholder"] != "", "after the game the reply does not say Enter starts another")
+    check.same(common.opening(), base64.b64decode(report["again"]["output"]), "the new game's first screen")
+    check.that(report["again"]["input"]["label"] == common.PROMPT.decode("ascii"),
+               f"the reply is labelled {report['again']['input']['label']!r}, not by the game's prompt")
 
 
 def inserted_text(check, play_page):
     """Text that arrives with no key pressed, as from a phone's suggestions or
     dictation, is typed like keys."""
-    report, problem = play_page({"scenario": "inserted", "lines": TYPED_LINES})
+    report, problem, _ = play_page({"scenario": "inserted", "lines": TYPED_LINES})
     if check.that(report is not None, problem):
         check_game(check, report, common.Case(TYPED_TRANSCRIPT).expected)
 
 
-def phone_touch_game(check, play_page):
-    """On a phone, a whole game is played by tapping the keys under the terminal, and a
-    finger dragged down the terminal brings back its start; the terminal wraps at the
-    screen's width, every key is large enough, and the help speaks of touch."""
-    case = common.Case(TOUCH_TRANSCRIPT)
-    lines = case.replies.decode("ascii").split()
-    report, problem = play_page({"scenario": "touch", "phone": True, "lines": lines,
-                                 "scrollAfter": SCROLL_AFTER_TURNS})
-    if not check.that(report is not None, problem):
-        return
-    check_game(check, report, case.expected)
-    check_page(check, report)
-    columns = report["columns"]
-    check.that(columns < WIDEST_LINE, f"the phone's terminal has {columns} columns")
-    check.that(report["terminalCutPx"] == 0, f"the terminal is {report['terminalCutPx']:.0f} px wider than its place")
+def keys_pressed(how, transcript, phone):
+    def press_keys(check, play_page):
+        case = common.Case(transcript)
+        lines = case.replies.decode("ascii").split()
+        report, problem, _ = play_page({"scenario": how, "phone": phone, "lines": lines})
+        if not check.that(report is not None, problem):
+            return
+        check_game(check, report, case.expected)
+        check_page(check, report)
+        check_heard(check, report, case.expected, lines)
+        # Each answer is in the log by the time the game waits for the next reply.
+        wanted = list(range(2, len(lines) + 2))
+        check.that(report["logWhenAnswered"] == wanted,
+                   f"after each reply the log held {report['logWhenAnswered']} answers, not {wanted}")
+        check.that(report["replyInView"], f"the reply is out of view at the end of the game {report['rects']}")
+        check.that(not report["screenScrollsSideways"], "the game's text scrolls sideways")
+        # Text that a player's own reply brings may move the text above it; nothing
+        # else may move (a screen reader's click is no player's input to the browser).
+        if how != "browse":
+            check.that(report["layoutShift"] == 0, f"the page moved under the player: layout shift {report['layoutShift']}")
+        if phone:
+            check_phone_layout(check, report)
+    press_keys.__doc__ = (f"A whole game ({transcript}) played on the keys under the game, {how}"
+                          f"{' on a phone' if phone else ''}: every answer is heard once, whole, in order.")
+    return press_keys
+
+
+def check_phone_layout(check, report):
+    """On a phone: every key large enough, nothing wider than the screen, help in words
+    of touch, and the phone's own keyboard left closed by the keys."""
     check.that(report["pageWidth"] <= report["windowWidth"],
                f"the page is {report['pageWidth']} px wide in a window of {report['windowWidth']}: it scrolls sideways")
     for key in report["keys"]:
@@ -181,22 +248,15 @@ def phone_touch_game(check, play_page):
                    f"the key {key['label']!r} is {key['width']:.0f} by {key['height']:.0f} px")
     check.that(report["coarsePointer"], "the phone has no coarse pointer")
     check.that("Ctrl+D" not in report["help"], f"the help on a phone speaks of Ctrl+D: {report['help']!r}")
-    check.that(report["focused"] != "TEXTAREA", "tapping the keys opened the phone's keyboard")
-    scrolled = report["scrolled"]
-    check.that(scrolled["drags"][0] > 0, f"after {SCROLL_AFTER_TURNS} turns the start was still in view")
-    check.that(scrolled["firstVisibleRow"] == 0, f"dragging stopped at row {scrolled['firstVisibleRow']}")
-    played = common.screen(case.expected, lines[:SCROLL_AFTER_TURNS]).decode("ascii")
-    wanted = rows_of(played, columns)[:ROWS]
-    check.that(rows_read(scrolled["screen"]) == wanted,
-               f"scrolled back, the screen reads {rows_read(scrolled['screen'])!r}, not {wanted!r}")
+    check.that(report["focused"] != "reply", "tapping the keys opened the phone's keyboard")
 
 
 def phone_every_transcript(check, play_page):
     """On the phone layout, every transcript in turn, byte for byte, a tap on "Nowa gra"
     starting each new game."""
     names = common.case_names()
-    report, problem = play_page({"scenario": "games", "phone": True,
-                                 "games": [list(common.Case(name).replies) for name in names]})
+    report, problem, _ = play_page({"scenario": "games", "phone": True,
+                                    "games": [list(common.Case(name).replies) for name in names]})
     if not check.that(report is not None, problem):
         return
     for name, played in zip(names, report["played"]):
@@ -204,39 +264,129 @@ def phone_every_transcript(check, play_page):
     check.that(len(report["played"]) == len(names), f"{len(report['played'])} games played of {len(names)}")
 
 
+def tab_order(check, play_page):
+    """Tab and Shift+Tab move between the page's controls, the reply among them; the keys
+    under the game are one stop, the arrows move along them, and a key pressed types."""
+    report, problem, _ = play_page({"scenario": "tabbing"})
+    if not check.that(report is not None, problem):
+        return
+    order = ["again", "summary", "reply", "key 1"]
+    check.that(report["forward"] == order[1:], f"Tab went {report['forward']}, not {order[1:]}")
+    check.that(report["backward"] == order[-2::-1], f"Shift+Tab went {report['backward']}, not {order[-2::-1]}")
+    along = ["key 2", "key 3", "key 2", "key 1", "key enter", "key enter"]
+    check.that(report["along"] == along, f"the arrows went {report['along']}, not {along}")
+    check.that(report["typed"] == "1", f"the key 1 pressed from the keyboard typed {report['typed']!r}")
+
+
+def paste_long_line(check, play_page):
+    """A reply of a mebibyte of digits, pasted and sent, is a number out of range, as at a
+    terminal: the menu once more, then the game leaves; the page still answers."""
+    report, problem, _ = play_page({"scenario": "paste", "text": "7" * LONG_LINE_DIGITS, "enter": True})
+    if not check.that(report is not None, problem):
+        return
+    check_game(check, report, common.Case("out_of_range").expected)
+    check_pasted(check, report)
+
+
+def paste_many_lines(check, play_page):
+    """Ten thousand lines pasted at once are ten thousand replies, every one played; the
+    page keeps a terminal's scrollback of them, and its memory stays small."""
+    lines = PASTED_LINES - 1
+    report, problem, _ = play_page({"scenario": "paste", "text": "2\n" * lines + "0\n", "enter": False})
+    if not check.that(report is not None, problem):
+        return
+    rests = common.Case(TYPED_TRANSCRIPT).expected.split(common.PROMPT)[1]
+    check_game(check, report, common.opening() + (rests + common.PROMPT) * lines + common.farewell())
+    check_pasted(check, report)
+
+
+def check_pasted(check, report):
+    """However long the paste, the page gets its hands free again while the game plays it,
+    holds no more of it than a terminal's scrollback, and starts the next game."""
+    check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
+    free = report["pasted"]["freeAt"]
+    check.that(len(free) >= 3, f"the page was busy for the whole paste, free only at {free} ms")
+    busiest = max((later - earlier for earlier, later in zip(free, free[1:])), default=0)
+    check.that(report["shownCharacters"] <= MOST_SHOWN_CHARACTERS + WIDEST_LINE,
+               f"the page holds {report['shownCharacters']} characters of the game")
+    check.that(report["elements"] <= MOST_ELEMENTS, f"the page holds {report['elements']} elements")
+    check.same(common.opening(), base64.b64decode(report["again"]["output"]), "the next game's first screen")
+    print(f"pasted {report['pasted']['characters']} characters, played in {report['pasted']['ms']:.0f} ms,"
+          f" the page busy for {busiest:.0f} ms at most;"
+          f" the page then holds {report['shownCharacters']} characters in {report['elements']} elements")
+    if "memory" in report:
+        heap = report["memory"]["usedHeap"]
+        print(f"JavaScript heap in use: {heap / (1 << 20):.1f} MiB;"
+              f" DOM nodes: {report['memory']['metrics'].get('Nodes')}")
+        check.that(heap <= MOST_HEAP_BYTES, f"the page's heap holds {heap} bytes")
+
+
 def accessible(phone):
     def check_rules(check, play_page):
-        report, problem = play_page({"scenario": "axe", "phone": phone})
+        report, problem, _ = play_page({"scenario": "axe", "phone": phone})
         if not check.that(report is not None, problem):
             return
         check_page(check, report)
         check.that(not report.get("installability"), f"the page cannot be installed: {report.get('installability')}")
         for violation in report["violations"]:
             check.that(False, f"axe: {violation['id']}: {violation['help']}: {violation['nodes']}")
-    check_rules.__doc__ = f"axe-core finds nothing against the page on a {'phone' if phone else 'desktop'}."
+        refused = report["refused"]
+        check.that(not refused["scriptRan"] and not refused["styled"] and len(refused["violations"]) == 2,
+                   f"a script and a style written into the page were not both refused: {refused}")
+    check_rules.__doc__ = (f"axe-core finds nothing against the page on a {'phone' if phone else 'desktop'},"
+                           " and the page's policy refuses what it does not name.")
     return check_rules
+
+
+def first_visit(check, play_page):
+    """A first visit fetches each file of the site once, kept for play offline
+    included, and keeps exactly the site's files."""
+    report, problem, requests = play_page({"scenario": "firstVisit", "phone": True})
+    if not check.that(report is not None, problem):
+        return
+    files = site_files(play_page.keywords["site"])
+    fetched = collections.Counter(path for path, status, _ in requests)
+    for path in files:
+        check.that(fetched[path] == 1, f"{path} was fetched {fetched[path]} times")
+    check.that(set(fetched) <= set(files), f"the visit fetched what the site does not hold: {set(fetched) - set(files)}")
+    kept = [entry for entries in report["kept"].values() for entry in entries]
+    worker_files = [path for path in files if path != "/sw.js"]
+    check.that(sorted(re.sub(r"^https?://[^/]+", "", url) for url in kept) == worker_files,
+               f"the worker kept {kept}, not {worker_files}")
 
 
 def offline(check, play_page):
     """Once opened, the page opens and plays again with the network gone."""
     case = common.Case("status_report")
-    report, problem = play_page({"scenario": "offline", "replies": list(case.replies)})
+    report, problem, _ = play_page({"scenario": "offline", "replies": list(case.replies)})
     if check.that(report is not None, problem):
         check_game(check, report, case.expected)
 
 
 def new_version(check, play_page):
-    """A new version of the site replaces the one kept for play without the network."""
-    report, problem = play_page({"scenario": "update"})
-    if check.that(report is not None, problem):
-        check.that(report["seen"] and report["seen"][-1] == report["before"] + NEW_VERSION_MARK,
-                   f"the page showed {report['seen']} after {report['before']!r} was replaced")
+    """A new version of the site replaces the one kept for play without the network,
+    even where the browser still holds the old page; it deletes only its own old cache,
+    and keeps nothing but the site's files."""
+    report, problem, _ = play_page({"scenario": "update", "othersCaches": ["rozbitek http://127.0.0.1/inna/ 1.0.0",
+                                                                           "inna-strona"],
+                                    "otherFile": OTHER_FILE})
+    if not check.that(report is not None, problem):
+        return
+    check.that(report["seen"] and report["seen"][-1] == report["before"] + NEW_VERSION_MARK,
+               f"the page showed {report['seen']} after {report['before']!r} was replaced")
+    caches = report["caches"]
+    ours = [name for name in caches if name.startswith("rozbitek http://127.0.0.1:")]
+    check.that(len(ours) == 1 and ours[0].endswith(NEW_VERSION_MARK), f"the site's caches are {ours}")
+    for other in ("rozbitek http://127.0.0.1/inna/ 1.0.0", "inna-strona"):
+        check.that(other in caches, f"another site's cache {other!r} was deleted")
+    kept = [url for name in ours for url in caches[name]]
+    check.that(not any(url.endswith(OTHER_FILE) for url in kept), f"the worker kept a file not of the site: {kept}")
 
 
 def transcript(name):
     def play_transcript(check, play_page):
         case = common.Case(name)
-        report, problem = play_page({"scenario": "replies", "replies": list(case.replies)})
+        report, problem, _ = play_page({"scenario": "replies", "replies": list(case.replies)})
         if check.that(report is not None, problem):
             check_game(check, report, case.expected)
     return play_transcript
@@ -245,10 +395,16 @@ def transcript(name):
 CASES = {
     "typed_session": typed_session,
     "inserted_text": inserted_text,
-    "phone_touch_game": phone_touch_game,
+    "phone_touch_game": keys_pressed("touch", TOUCH_TRANSCRIPT, phone=True),
+    "clicked_keys": keys_pressed("clicked", TYPED_TRANSCRIPT, phone=False),
+    "browse_mode_keys": keys_pressed("browse", TYPED_TRANSCRIPT, phone=False),
     "phone_every_transcript": phone_every_transcript,
+    "tab_order": tab_order,
+    "paste_long_line": paste_long_line,
+    "paste_many_lines": paste_many_lines,
     "accessible_desktop": accessible(phone=False),
     "accessible_phone": accessible(phone=True),
+    "first_visit": first_visit,
     "offline": offline,
     "new_version": new_version,
     **{name: transcript(name) for name in common.case_names()},
@@ -262,7 +418,7 @@ def main():
     site, script = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     browser, executable = sys.argv[4], sys.argv[5]
     check = common.Check(f"{name} in {browser}")
-    CASES[name](check, functools.partial(play, site, script, browser, executable))
+    CASES[name](check, functools.partial(play, site=site, script=script, browser=browser, executable=executable))
     return check.result()
 
 

@@ -11,6 +11,9 @@ foreach(package puppeteer-core axe-core)
     set(tool.${package} TRUE)
   endif()
 endforeach()
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/node_modules/lighthouse/package.json)
+  set(tool.lighthouse TRUE)
+endif()
 
 add_transcript_tests(PREFIX wasm.transcript LABEL wasm TIMEOUT 60 NEEDS node)
 add_driver_tests(wasm.streams ${ROZBITEK_TESTS_DIR}/run_stream_case.py TIMEOUT 150 LABEL wasm
@@ -28,3 +31,11 @@ foreach(browser chromium firefox-esr)
                    NEEDS node ${browser} puppeteer-core axe-core
                    ARGS ${site} ${CMAKE_CURRENT_SOURCE_DIR}/browser_session.mjs ${engine} ${tool.${browser}})
 endforeach()
+
+# How fast the page opens on a phone on a slow network: a benchmark, with its
+# own test preset (bench-web), kept out of the web tests.
+set(ROZBITEK_SETUP_PURPOSE bench-web)
+add_test_needing(bench_web.slow_phone LABELS bench-web TIMEOUT 1800 NEEDS python3 node chromium lighthouse
+                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/bench/run_bench_web.py ${site}
+                         ${tool.chromium})
+set_tests_properties(bench_web.slow_phone PROPERTIES RUN_SERIAL TRUE)

@@ -1,6 +1,6 @@
 # Lays out the site in SITE: the FILES given side by side, the page from
 # PAGE_TEMPLATE and the service worker from WORKER_TEMPLATE, which names this
-# VERSION and a digest of every other file. Every file is readable by all and
+# VERSION and the digest of every other file. Every file is readable by all and
 # writable by the owner alone, whatever the umask of the build, so that the
 # site is the same wherever and by whomever it is built.
 set(PROJECT_VERSION ${VERSION})
@@ -10,19 +10,63 @@ file(CHMOD ${SITE} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ G
                                WORLD_READ WORLD_EXECUTE)
 set(modes OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(COPY ${FILES} DESTINATION ${SITE} FILE_PERMISSIONS ${modes})
+
+# The base64 of the bytes that HEX spells, as a Content-Security-Policy hash is written.
+function(hex_to_base64 hex out)
+  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" length)
+  set(encoded "")
+  set(at 0)
+  while(at LESS length)
+    string(SUBSTRING "${hex}000000" ${at} 6 group)
+    math(EXPR bits "0x${group}")
+    math(EXPR bytes "(${length} - ${at}) / 2")
+    foreach(shift 18 12 6 0)
+      math(EXPR index "(${bits} >> ${shift}) & 63")
+      math(EXPR needed "(24 - ${shift} + 5) / 8")
+      if(needed GREATER bytes AND shift LESS 18)
+        string(APPEND encoded "=")
+      else()
+        string(SUBSTRING "${alphabet}" ${index} 1 letter)
+        string(APPEND encoded "${letter}")
+      endif()
+    endforeach()
+    math(EXPR at "${at} + 6")
+  endwhile()
+  set(${out} "${encoded}" PARENT_SCOPE)
+endfunction()
+
+# The page's one style sheet is allowed by its digest; nothing else inline is.
+file(READ ${PAGE_TEMPLATE} page)
+string(FIND "${page}" "<style>" style_start)
+string(FIND "${page}" "</style>" style_end)
+if(style_start EQUAL -1 OR style_end EQUAL -1)
+  message(FATAL_ERROR "${PAGE_TEMPLATE} has no <style> element")
+endif()
+math(EXPR style_start "${style_start} + 7")
+math(EXPR style_length "${style_end} - ${style_start}")
+string(SUBSTRING "${page}" ${style_start} ${style_length} style)
+string(SHA256 style_digest "${style}")
+hex_to_base64(${style_digest} style_digest)
+set(CONTENT_SECURITY_POLICY "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; \
+style-src 'sha256-${style_digest}'; img-src 'self' data:; object-src 'none'; base-uri 'none'; \
+form-action 'none'")
 configure_file(${PAGE_TEMPLATE} ${SITE}/index.html @ONLY)
 
 file(GLOB names RELATIVE ${SITE} ${SITE}/*)
 list(SORT names)
 set(digests "")
-set(quoted "")
+set(entries "")
 foreach(name IN LISTS names)
   file(SHA256 ${SITE}/${name} digest)
   string(APPEND digests "${name} ${digest}\n")
-  list(APPEND quoted "'${name}'")
+  if(name STREQUAL "index.html")
+    set(name "./")
+  endif()
+  list(APPEND entries "['${name}', '${digest}']")
 endforeach()
 string(SHA256 SITE_DIGEST "${digests}")
 string(SUBSTRING ${SITE_DIGEST} 0 16 SITE_DIGEST)
-list(JOIN quoted ", " SITE_FILES)
+list(JOIN entries ",\n  " SITE_FILES)
 configure_file(${WORKER_TEMPLATE} ${SITE}/sw.js @ONLY)
 file(CHMOD ${SITE}/index.html ${SITE}/sw.js PERMISSIONS ${modes})

@@ -1,0 +1,120 @@
+// Measures the page as a phone on a slow network opens it, in Debian's
+// Chromium, headless: the CPU slowed four times (Lighthouse's phone), a
+// 390 by 844 touch screen, and a server that shapes the link itself.
+//
+// The request comes as JSON on standard input, {executable, url, what}:
+//   visits     opens the page with nothing kept (cold), plays three turns,
+//              waits until the page is kept for play offline, then opens it
+//              again (warm); reports the time to the first prompt of both,
+//              the layout shift, and how long each answer took after Enter
+//   lighthouse runs Lighthouse's mobile profile over the page; reports the
+//              scores and metrics of its categories
+// It reports in JSON on standard output.
+import puppeteer from 'puppeteer-core';
+import lighthouse from 'lighthouse';
+
+const FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const CPU_SLOWDOWN = 4;
+const WAIT_MS = 60000;
+
+async function readRequest() {
+  const chunks = [];
+  for await (const chunk of process.stdin) chunks.push(chunk);
+  return JSON.parse(Buffer.concat(chunks).toString());
+}
+
+// Runs in the page before its own scripts: the moment the game's first prompt
+// is drawn, every layout shift, and how long each answer took after Enter.
+function watch() {
+  window.measured = { firstPrompt: null, layoutShift: 0, answers: [] };
+  let enterAt = null;
+  let answersBefore = 0;
+  addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      enterAt = performance.now();
+      answersBefore = document.getElementById('log').childElementCount;
+    }
+  }, true);
+  new MutationObserver(() => {
+    const prompt = document.getElementById('prompt');
+    if (window.measured.firstPrompt === null && prompt && prompt.textContent) {
+      // Drawn in the frame after the change.
+      requestAnimationFrame(() => { window.measured.firstPrompt = performance.now(); });
+    }
+    const log = document.getElementById('log');
+    if (enterAt !== null && log && log.childElementCount > answersBefore) {
+      window.measured.answers.push(performance.now() - enterAt);
+      enterAt = null;
+    }
+  }).observe(document, { subtree: true, childList: true, characterData: true });
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.measured.layoutShift += entry.value;
+  }).observe({ type: 'layout-shift', buffered: true });
+}
+
+async function phonePage(browser) {
+  const page = await browser.newPage();
+  await page.setViewport(PHONE);
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN });
+  await page.evaluateOnNewDocument(watch);
+  return page;
+}
+
+async function visit(browser, url) {
+  const page = await phonePage(browser);
+  await page.goto(url);
+  await page.waitForFunction(() => window.measured.firstPrompt !== null, { timeout: WAIT_MS });
+  return page;
+}
+
+async function visits(request) {
+  const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: FLAGS });
+  try {
+    const cold = await visit(browser, request.url);
+    for (const reply of ['2', '1', '3']) {
+      await cold.type('#reply', reply);
+      await cold.keyboard.press('Enter');
+      await cold.waitForFunction(() => window.rozbitek.waiting, { timeout: WAIT_MS });
+    }
+    await cold.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
+    const coldMeasured = await cold.evaluate(() => window.measured);
+    await cold.close();
+    const warm = await visit(browser, request.url);
+    const warmMeasured = await warm.evaluate(() => window.measured);
+    const controlled = await warm.evaluate(() => navigator.serviceWorker.controller !== null);
+    return { cold: coldMeasured, warm: warmMeasured, warmControlled: controlled };
+  } finally {
+    await browser.close();
+  }
+}
+
+async function lighthouseRun(request) {
+  const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: FLAGS });
+  try {
+    const page = await browser.newPage();
+    const result = await lighthouse(request.url, {
+      output: 'json', logLevel: 'error', onlyCategories: ['performance', 'accessibility', 'best-practices'],
+    }, undefined, page);
+    const { categories, audits } = result.lhr;
+    const failing = Object.values(audits)
+      .filter((audit) => audit.score !== null && audit.score < 1 && audit.scoreDisplayMode !== 'informative'
+        && audit.scoreDisplayMode !== 'notApplicable' && audit.scoreDisplayMode !== 'manual')
+      .map((audit) => `${audit.id}: ${audit.score}${audit.displayValue ? ` (${audit.displayValue})` : ''}`);
+    return {
+      version: result.lhr.lighthouseVersion,
+      scores: Object.fromEntries(Object.entries(categories).map(([id, category]) => [id, category.score])),
+      metrics: Object.fromEntries(['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time',
+        'cumulative-layout-shift', 'speed-index'].map((id) => [id, audits[id].numericValue])),
+      failing,
+    };
+  } finally {
+    await browser.close();
+  }
+}
+
+const request = await readRequest();
+const report = request.what === 'lighthouse' ? await lighthouseRun(request) : await visits(request);
+process.stdout.write(JSON.stringify(report));

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Measures the page as a phone on a slow network opens it, and holds it to
+its targets.
+
+usage: run_bench_web.py SITE CHROMIUM [RUNS]
+
+The phone is Lighthouse's mobile profile: a 390 by 844 touch screen, the CPU
+slowed four times, a round trip of 150 ms for every request and one link of
+1.6 Mbit/s that every response shares. Chromium's own throttling reaches a
+service worker's fetches too late, so the link is shaped by the server
+(web/site_server.py --slow-link), which compresses as a real host does.
+Each of RUNS runs (5 unless said) opens the page with nothing kept (cold),
+plays three turns, and opens it again once it is kept (warm); then Lighthouse
+12 runs its mobile profile RUNS times over the same site. The medians are held
+to the targets; the exit status is 1 when one is missed.
+"""
+
+import collections
+import json
+import os
+import statistics
+import sys
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tests"))
+import common  # noqa: E402
+import site_server  # noqa: E402
+
+RUNS = 5
+TIME_LIMIT_SECONDS = 300
+# (what, the most it may be, or with "at least" the least)
+FIRST_PROMPT_COLD_MS = 1500
+FIRST_PROMPT_WARM_MS = 500
+ANSWER_MS = 500
+PERFORMANCE = 95
+ACCESSIBILITY = 100
+BEST_PRACTICES = 100
+
+
+def measure(site, executable, what, slow_link):
+    """One run of measure_page.mjs against SITE; gives its report and the server's log."""
+    with site_server.serve(site, slow_link=slow_link) as server:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        request = {"executable": executable, "url": f"http://127.0.0.1:{server.server_port}/", "what": what}
+        ran = common.run(["node", os.path.join(HERE, "measure_page.mjs")], json.dumps(request).encode(),
+                         TIME_LIMIT_SECONDS, cwd=HERE)
+        server.shutdown()
+        requests = list(server.RequestHandlerClass.requests)
+    if ran is None or ran.returncode != 0:
+        sys.exit("run_bench_web: the browser failed: " + ("it did not end in time" if ran is None else
+                                                          ran.stderr.decode(errors="replace")[-3000:]))
+    return json.loads(ran.stdout), requests
+
+
+def fetched_more_than_once(requests):
+    counts = collections.Counter(path for path, status, _ in requests if status != 404)
+    return sorted(f"{path} x{count}" for path, count in counts.items() if count > 1)
+
+
+def row(label, values, unit, met, target):
+    shown = lambda value: f"{value:.0f}{unit}" if isinstance(value, (int, float)) else str(value)  # noqa: E731
+    median = statistics.median(values) if all(isinstance(value, (int, float)) for value in values) else values[0]
+    print(f"| {label} | {shown(median)} | {', '.join(shown(value) for value in values)} | {target} |"
+          f" {'met' if met(median) else 'MISSED'} |")
+    return met(median)
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    site, executable = sys.argv[1], sys.argv[2]
+    runs = int(sys.argv[3]) if len(sys.argv) == 4 else RUNS
+    visits, twice = [], []
+    for _ in range(runs):
+        report, requests = measure(site, executable, "visits", slow_link=True)
+        visits.append(report)
+        twice.append(fetched_more_than_once(requests))
+    audits = [measure(site, executable, "lighthouse", slow_link=False)[0] for _ in range(runs)]
+
+    print(f"The page on Lighthouse's slow phone, {runs} runs each; Lighthouse {audits[0]['version']}.\n")
+    print("| | median | runs | target | |")
+    print("|---|---:|---|---|---|")
+    met = [
+        row("first prompt, cold", [visit["cold"]["firstPrompt"] for visit in visits], " ms",
+            lambda ms: ms <= FIRST_PROMPT_COLD_MS, f"at most {FIRST_PROMPT_COLD_MS} ms"),
+        row("first prompt, warm", [visit["warm"]["firstPrompt"] for visit in visits], " ms",
+            lambda ms: ms <= FIRST_PROMPT_WARM_MS, f"at most {FIRST_PROMPT_WARM_MS} ms"),
+        row("warm visit served offline-ready", [visit["warmControlled"] for visit in visits], "",
+            lambda controlled: controlled is True, "by the service worker"),
+        row("answer in the page after Enter", [max(visit["cold"]["answers"]) for visit in visits], " ms",
+            lambda ms: ms <= ANSWER_MS, f"at most {ANSWER_MS} ms"),
+        row("layout shift, both visits", [visit["cold"]["layoutShift"] + visit["warm"]["layoutShift"]
+                                          for visit in visits], "", lambda shift: shift == 0, "none"),
+        row("files fetched twice, first visit", [len(files) for files in twice], "",
+            lambda count: count == 0, "none"),
+        row("Lighthouse Performance", [audit["scores"]["performance"] * 100 for audit in audits], "",
+            lambda score: score >= PERFORMANCE, f"at least {PERFORMANCE}"),
+        row("Lighthouse Accessibility", [audit["scores"]["accessibility"] * 100 for audit in audits], "",
+            lambda score: score >= ACCESSIBILITY, f"{ACCESSIBILITY}"),
+        row("Lighthouse Best Practices", [audit["scores"]["best-practices"] * 100 for audit in audits], "",
+            lambda score: score >= BEST_PRACTICES, f"{BEST_PRACTICES}"),
+    ]
+    metrics = {name: statistics.median(audit["metrics"][name] for audit in audits) for name in audits[0]["metrics"]}
+    print("\nLighthouse's medians: " + ", ".join(f"{name} {value:.3g}" for name, value in metrics.items()))
+    for files in twice:
+        if files:
+            print(f"fetched twice on a first visit: {', '.join(files)}")
+    for audit in audits:
+        if audit["failing"]:
+            print(f"Lighthouse audits short of full marks: {'; '.join(audit['failing'])}")
+    return 0 if all(met) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Serves the site on this machine as a host on the web serves it: each file
+with its type, compressed with gzip for a browser that takes it, and checked
+again by its date rather than kept blindly.
+
+usage: site_server.py SITE [--port PORT] [--slow-link]
+
+With --slow-link, the site is served as a phone on a slow network receives
+it: every request waits a round trip, and every response shares one link.
+"""
+
+import argparse
+import email.utils
+import gzip
+import http.server
+import os
+import threading
+import time
+import urllib.parse
+
+# Lighthouse's phone on a slow network: a round trip of 150 ms, 1.6 Mbit/s down.
+SLOW_ROUND_TRIP_SECONDS = 0.150
+SLOW_LINK_BITS_PER_SECOND = 1.6e6
+TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".wasm": "application/wasm",
+    ".webmanifest": "application/manifest+json",
+    ".json": "application/json",
+    ".svg": "image/svg+xml",
+    ".png": "image/png",
+    ".txt": "text/plain; charset=utf-8",
+}
+# Already compressed, or too small to gain from it.
+UNCOMPRESSED = {".png"}
+
+
+class Link:
+    """One link that every response shares: the bytes of all of them go through it one
+    slice after another, at its rate."""
+
+    SLICE = 4096
+
+    def __init__(self, bits_per_second, round_trip):
+        self.bytes_per_second = bits_per_second / 8
+        self.round_trip = round_trip
+        self.lock = threading.Lock()
+        self.free_at = 0.0
+
+    def send(self, out, data):
+        for at in range(0, len(data), self.SLICE):
+            piece = data[at:at + self.SLICE]
+            with self.lock:
+                self.free_at = max(time.monotonic(), self.free_at) + len(piece) / self.bytes_per_second
+                through = self.free_at
+            time.sleep(max(0.0, through - time.monotonic()))
+            out.write(piece)
+
+
+class SiteHandler(http.server.BaseHTTPRequestHandler):
+    """Serves the files of `site`; `link`, if any, shapes every response. Each request
+    is noted in `requests` as (path, status, bytes of body sent)."""
+
+    protocol_version = "HTTP/1.1"
+    site = None
+    link = None
+    requests = []
+    compressed = {}
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        self.respond(body=True)
+
+    def do_HEAD(self):
+        self.respond(body=False)
+
+    def file_asked(self):
+        path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+        name = path.lstrip("/")
+        if name == "" or name.endswith("/"):
+            name += "index.html"
+        file = os.path.realpath(os.path.join(self.site, name))
+        inside = os.path.commonpath([file, os.path.realpath(self.site)]) == os.path.realpath(self.site)
+        return file if inside and os.path.isfile(file) else None
+
+    def respond(self, body):
+        if self.link:
+            time.sleep(self.link.round_trip)
+        file = self.file_asked()
+        if file is None:
+            self.send_bytes(404, {"Content-Type": "text/plain; charset=utf-8"}, b"Nie ma takiego pliku.\n", body)
+            return
+        modified = int(os.stat(file).st_mtime)
+        since = self.headers.get("If-Modified-Since")
+        if since:
+            try:
+                if email.utils.parsedate_to_datetime(since).timestamp() >= modified:
+                    self.send_bytes(304, {}, b"", body)
+                    return
+            except (TypeError, ValueError):
+                pass
+        extension = os.path.splitext(file)[1]
+        headers = {
+            "Content-Type": TYPES.get(extension, "application/octet-stream"),
+            "Last-Modified": email.utils.formatdate(modified, usegmt=True),
+            "Cache-Control": "no-cache",
+            "Vary": "Accept-Encoding",
+        }
+        with open(file, "rb") as served:
+            data = served.read()
+        if extension not in UNCOMPRESSED and "gzip" in self.headers.get("Accept-Encoding", ""):
+            key = (file, modified, len(data))
+            if key not in self.compressed:
+                self.compressed[key] = gzip.compress(data, 9, mtime=0)
+            data = self.compressed[key]
+            headers["Content-Encoding"] = "gzip"
+        self.send_bytes(200, headers, data, body)
+
+    def send_bytes(self, status, headers, data, body):
+        self.send_response(status)
+        for name, value in headers.items():
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(data)) if status != 304 else "0")
+        self.end_headers()
+        sent = data if body and status != 304 else b""
+        if self.link:
+            self.link.send(self.wfile, sent)
+        else:
+            self.wfile.write(sent)
+        self.requests.append((urllib.parse.urlsplit(self.path).path, status, len(sent)))
+
+
+def serve(site, port=0, slow_link=False, handler=SiteHandler):
+    """A server of SITE on 127.0.0.1, not yet started; port 0 takes a free one."""
+    attributes = {"site": site, "requests": [], "compressed": {},
+                  "link": Link(SLOW_LINK_BITS_PER_SECOND, SLOW_ROUND_TRIP_SECONDS) if slow_link else None}
+    return http.server.ThreadingHTTPServer(("127.0.0.1", port), type("Site", (handler,), attributes))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("site")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--slow-link", action="store_true")
+    args = parser.parse_args()
+    with serve(args.site, args.port, args.slow_link) as server:
+        print(f"Rozbitek: http://127.0.0.1:{server.server_port}/ (Ctrl-C stops the server)", flush=True)
+        try:
+            server.serve_forever()
+        except KeyboardInterrupt:
+            pass
+
+
+if __name__ == "__main__":
+    main()

@@ -17,7 +17,7 @@ build_dir = build$(if $(filter default,$(1)),,-$(1))
 preset = cmake --preset $(1) && cmake --build --preset $(1) && ctest --preset $(1) $(ARGS)
 
 .PHONY: all play test bless sanitize coverage fuzz lint bench package fresh-check web play-web \
-        test-web bench-web windows test-windows windows-package arm64 test-arm64 reproducible-check clean
+        test-web bench-web listen-web windows test-windows windows-package arm64 test-arm64 reproducible-check clean
 
 all:
 	cmake --preset $(PRESET) && cmake --build --preset $(PRESET)
@@ -67,6 +67,10 @@ play-web: web
 
 test-web:
 	$(SETUP) web && $(call preset,web)
+
+# What Orca speaks as the page is played (BROWSER=firefox for Firefox ESR).
+listen-web: web
+	$(SETUP) listen && /usr/bin/python3 web/listen_with_orca.py build-web/site $(BROWSER)
 
 # The page opened as a phone on a slow network opens it, against its targets.
 bench-web:

@@ -55,9 +55,11 @@ ENGLISH = re.compile(r"\b(the|and|of|too|much|output|announce|navigate|rows|manu
 LONG_LINE_DIGITS = 1 << 20
 PASTED_LINES = 10000
 # What the page may hold after ten thousand turns: a terminal's scrollback of
-# text, a few elements, and a small heap.
+# text; two elements for each rule line in it (the rule and its hiding), with
+# the page's own few; and a small heap. Kept whole, the game would take tens
+# of thousands of elements.
 MOST_SHOWN_CHARACTERS = 200000
-MOST_ELEMENTS = 2000
+MOST_ELEMENTS = 2 * MOST_SHOWN_CHARACTERS // len(common.rule_line() + b"\n") + 200
 MOST_HEAP_BYTES = 64 << 20
 NEW_VERSION_MARK = "-nowa"
 OTHER_FILE = "/obcy.txt"
@@ -170,9 +172,12 @@ def check_heard(check, report, expected, typed):
     check.that([entry["region"] for entry in heard] == ["log"] * len(said) + ["status"],
                f"the live regions spoke in this order: {[entry['region'] for entry in heard]}")
     check.that(heard and heard[-1]["text"] == END_NOTICE, f"the game's end was told as {heard[-1:]}")
+    # A screen reader speaks a new part of a log as a part of its own only if
+    # the browser shows it as one: otherwise the whole log is new text.
     if report.get("tree"):
-        check.that(report["tree"]["log"] == "".join(said),
-                   f"the accessibility tree of the log reads {report['tree']['log']!r}, not {''.join(said)!r}")
+        parts = [(part["role"], part["text"]) for part in report["tree"]["log"]]
+        wanted = [("paragraph", answer) for answer in said]
+        check.that(parts == wanted, f"the accessibility tree of the log holds {parts!r}, not {wanted!r}")
     answered = [entry["at"] for entry in heard if entry["region"] == "log"][1:]
     delays = [round(at - sent) for at, sent in zip(answered, report["repliesSent"])]
     if delays:
@@ -225,7 +230,7 @@ def keys_pressed(how, transcript, phone):
         wanted = list(range(2, len(lines) + 2))
         check.that(report["logWhenAnswered"] == wanted,
                    f"after each reply the log held {report['logWhenAnswered']} answers, not {wanted}")
-        check.that(report["replyInView"], f"the reply is out of view at the end of the game {report['rects']}")
+        check.that(report["replyInView"], "the reply is out of view at the end of the game")
         check.that(not report["screenScrollsSideways"], "the game's text scrolls sideways")
         # Text that a player's own reply brings may move the text above it; nothing
         # else may move (a screen reader's click is no player's input to the browser).

@@ -129,7 +129,6 @@ function gameState() {
   const screen = document.getElementById('screen');
   const visible = (element) => element && element.getClientRects().length > 0;
   const within = (inner, outer) => inner.top >= outer.top - 1 && inner.bottom <= outer.bottom + 1;
-  window.lastRects = [reply.getBoundingClientRect().toJSON(), screen.getBoundingClientRect().toJSON(), document.documentElement.getBoundingClientRect().toJSON(), window.innerHeight, screen.scrollTop, screen.scrollHeight];
   return {
     output: window.rozbitek.output('written'),
     errors: window.rozbitek.output('errors'),
@@ -150,7 +149,6 @@ function gameState() {
       return { label: key.textContent, width: box.width, height: box.height };
     }),
     // The reply, and the prompt beside it, in view at the foot of the game's text.
-    rects: window.lastRects,
     replyInView: within(reply.getBoundingClientRect(), screen.getBoundingClientRect())
       && within(reply.getBoundingClientRect(), document.documentElement.getBoundingClientRect()),
     screenScrollsSideways: screen.scrollWidth > screen.clientWidth,
@@ -171,7 +169,7 @@ function gameState() {
 }
 
 // The page's accessibility tree, as Chromium gives it to a screen reader: the
-// text of the game's log and the name of every node of the page.
+// role and text of each part of the game's log, and the name of every node.
 async function accessibilityTree(page, request) {
   if (request.browser !== 'chromium') return null;
   const texts = (node) => (node.role === 'StaticText' ? [node.name]
@@ -179,7 +177,8 @@ async function accessibilityTree(page, request) {
   const names = (node) => [node.name || '', ...(node.children || []).flatMap(names)].filter((name) => name);
   const log = await page.accessibility.snapshot({ root: await page.$('#log'), interestingOnly: false });
   const whole = await page.accessibility.snapshot({ interestingOnly: false });
-  return { log: texts(log).join(''), names: names(whole) };
+  return { log: (log.children || []).map((part) => ({ role: part.role, text: texts(part).join('') })),
+    names: names(whole) };
 }
 
 async function finished(page, request) {

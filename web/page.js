@@ -132,9 +132,11 @@
       if (RULE.test(line)) {
         const rule = document.createElement('span');
         rule.className = 'rule';
-        rule.setAttribute('aria-hidden', 'true');
-        rule.textContent = line + '\n';
-        paragraph.append(text, rule);
+        rule.textContent = line;
+        const hidden = document.createElement('span');
+        hidden.setAttribute('aria-hidden', 'true');
+        hidden.append(rule, '\n');
+        paragraph.append(text, hidden);
         text = '';
       } else {
         text += line + '\n';

@@ -16,7 +16,7 @@ build_dir = build$(if $(filter default,$(1)),,-$(1))
 # Configure, build and test one preset.
 preset = cmake --preset $(1) && cmake --build --preset $(1) && ctest --preset $(1) $(ARGS)
 
-.PHONY: all play test bless sanitize coverage fuzz lint bench package fresh-check web play-web \
+.PHONY: all play test test-slow bless sanitize coverage fuzz lint bench package fresh-check web play-web \
         test-web bench-web listen-web windows test-windows windows-package arm64 test-arm64 reproducible-check clean
 
 all:
@@ -28,6 +28,11 @@ play:
 
 test:
 	$(SETUP) play test && $(call preset,$(PRESET))
+
+# The tests that hold the game to time limits, on a tenth of one core with
+# limits ten times as long: what they prove holds on Debian's slowest machines.
+test-slow:
+	$(SETUP) play test && cmake --preset slow && cmake --build --preset slow && $(if $(filter 0,$(shell id -u)),,sudo) scripts/slow-cpu ctest --preset slow $(ARGS)
 
 # Rewrites tests/transcripts/NAME.out from what the game writes; read the diff.
 bless:

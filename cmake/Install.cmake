@@ -36,3 +36,29 @@ if(NOT ROZBITEK_PACKAGE_BUILD)
   install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+
+# On a desktop: an entry among the games of the menu, its icon (the page's
+# moon), and what software centres show of the game. From the menu the game
+# runs in a terminal window through a launcher, which keeps the window open
+# after the game until Enter is pressed; it finds the game beside it, so the
+# two move together under any prefix.
+include(${PROJECT_SOURCE_DIR}/cmake/SourceDate.cmake)
+# The project has no domain of its own yet: .example is the one reserved for
+# that, as in the maintainer's address.
+set(ROZBITEK_HOMEPAGE https://rozbitek.example/)
+set(ROZBITEK_APPSTREAM_ID example.rozbitek.rozbitek)
+set(launcher_dir ${CMAKE_INSTALL_FULL_LIBEXECDIR}/rozbitek)
+cmake_path(ABSOLUTE_PATH ROZBITEK_INSTALL_GAMESDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE games_dir)
+cmake_path(RELATIVE_PATH games_dir BASE_DIRECTORY ${launcher_dir} OUTPUT_VARIABLE ROZBITEK_GAME_FROM_LAUNCHER)
+string(APPEND ROZBITEK_GAME_FROM_LAUNCHER /rozbitek)
+set(ROZBITEK_LAUNCHER ${launcher_dir}/zagraj)
+changelog_date(ROZBITEK_RELEASE_DATE ${PROJECT_SOURCE_DIR} %F)
+set(ROZBITEK_METAINFO ${PROJECT_BINARY_DIR}/${ROZBITEK_APPSTREAM_ID}.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/desktop/zagraj.in ${PROJECT_BINARY_DIR}/zagraj @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/desktop/rozbitek.desktop.in ${PROJECT_BINARY_DIR}/rozbitek.desktop @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/desktop/rozbitek.metainfo.xml.in ${ROZBITEK_METAINFO} @ONLY)
+install(PROGRAMS ${PROJECT_BINARY_DIR}/zagraj DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/rozbitek)
+install(FILES ${PROJECT_BINARY_DIR}/rozbitek.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/web/icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME rozbitek.svg)
+install(FILES ${ROZBITEK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -1,21 +1,21 @@
+# changelog_date(VARIABLE SOURCE_DIR FORMAT): the date of the changelog's
+# latest entry, as `date +FORMAT` writes it.
+function(changelog_date variable source_dir format)
+  file(STRINGS ${source_dir}/debian/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^ -- .*>  " "" date "${trailer}")
+  execute_process(COMMAND date --utc --date=${date} +${format} OUTPUT_VARIABLE formatted
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(${variable} ${formatted} PARENT_SCOPE)
+endfunction()
+
 # source_date_epoch(VARIABLE SOURCE_DIR): the time that artifacts give their
-# files, so that the same commit always gives the same bytes:
-# SOURCE_DATE_EPOCH if the environment sets it, else the last commit's time,
-# else (an unpacked source package) the date of the changelog's latest entry.
+# files, so that the same source always gives the same bytes: SOURCE_DATE_EPOCH
+# if the environment sets it, else the date of the changelog's latest entry,
+# as dpkg takes it for a package.
 function(source_date_epoch variable source_dir)
   set(epoch "$ENV{SOURCE_DATE_EPOCH}")
   if(epoch STREQUAL "")
-    execute_process(COMMAND git -C ${source_dir} log -1 --format=%ct OUTPUT_VARIABLE epoch
-                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-      set(epoch "")
-    endif()
-  endif()
-  if(epoch STREQUAL "")
-    file(STRINGS ${source_dir}/debian/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
-    string(REGEX REPLACE "^ -- .*>  " "" date "${trailer}")
-    execute_process(COMMAND date --date=${date} +%s OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                    COMMAND_ERROR_IS_FATAL ANY)
+    changelog_date(epoch ${source_dir} %s)
   endif()
   set(${variable} ${epoch} PARENT_SCOPE)
 endfunction()

@@ -8,6 +8,24 @@ set(ROZBITEK_TESTS_DIR ${PROJECT_SOURCE_DIR}/tests)
 # tests for another platform names its own.
 set(ROZBITEK_SETUP_PURPOSE test)
 
+# How many times longer than on this project's build machine a test may take,
+# a whole number: the environment's ROZBITEK_TIME_FACTOR when the build is
+# configured (a package build sets 10, for Debian's slowest build machines),
+# else 1. Every test's time limit and its drivers' own follow it; what a test
+# proves does not change.
+set(ROZBITEK_TIME_FACTOR "$ENV{ROZBITEK_TIME_FACTOR}")
+if(ROZBITEK_TIME_FACTOR STREQUAL "")
+  set(ROZBITEK_TIME_FACTOR 1)
+elseif(NOT ROZBITEK_TIME_FACTOR MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "ROZBITEK_TIME_FACTOR must be a whole number of 1 or more, not '${ROZBITEK_TIME_FACTOR}'")
+endif()
+# What every test runs with: that factor, and Python's compiled modules kept
+# in the build folder, never beside the sources (as for the drivers that
+# configuring runs to list their cases), so that nothing is left to clean there.
+set(ENV{PYTHONPYCACHEPREFIX} ${CMAKE_BINARY_DIR}/pycache)
+set(ROZBITEK_TEST_ENVIRONMENT ROZBITEK_TIME_FACTOR=${ROZBITEK_TIME_FACTOR}
+                              PYTHONPYCACHEPREFIX=$ENV{PYTHONPYCACHEPREFIX})
+
 # The game as a test runs it: through an emulator (node, wine) where the
 # game is built for another platform.
 set(ROZBITEK_GAME ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:rozbitek>)
@@ -38,8 +56,10 @@ function(add_test_needing name)
   else()
     add_test(NAME ${name} COMMAND ${arg_COMMAND})
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT ${arg_TIMEOUT}
-                                          SKIP_REGULAR_EXPRESSION "^SKIPPED: ")
+  math(EXPR timeout "${arg_TIMEOUT} * ${ROZBITEK_TIME_FACTOR}")
+  set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT ${timeout}
+                                          SKIP_REGULAR_EXPRESSION "^SKIPPED: "
+                                          ENVIRONMENT "${ROZBITEK_TEST_ENVIRONMENT}")
 endfunction()
 
 # add_transcript_tests(PREFIX prefix LABEL label TIMEOUT seconds [NEEDS tool...]
@@ -70,9 +90,11 @@ function(add_unit_tests)
   list(TRANSFORM ROZBITEK_UNIT_TEST_SOURCES PREPEND ${ROZBITEK_TESTS_DIR}/ OUTPUT_VARIABLE sources)
   add_executable(unit_tests ${sources})
   target_link_libraries(unit_tests PRIVATE rozbitek_core rozbitek_warnings GTest::gtest_main)
-  gtest_discover_tests(unit_tests TEST_PREFIX ${arg_PREFIX}. DISCOVERY_TIMEOUT 60
+  math(EXPR timeout "30 * ${ROZBITEK_TIME_FACTOR}")
+  math(EXPR discovery_timeout "60 * ${ROZBITEK_TIME_FACTOR}")
+  gtest_discover_tests(unit_tests TEST_PREFIX ${arg_PREFIX}. DISCOVERY_TIMEOUT ${discovery_timeout}
                        DISCOVERY_MODE ${arg_DISCOVERY_MODE}
-                       PROPERTIES TIMEOUT 30 LABELS ${arg_LABEL} ${arg_PROPERTIES})
+                       PROPERTIES TIMEOUT ${timeout} LABELS ${arg_LABEL} ${arg_PROPERTIES})
 endfunction()
 set(ROZBITEK_UNIT_TEST_SOURCES console_test.cpp entity_test.cpp player_test.cpp game_test.cpp)
 

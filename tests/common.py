@@ -14,6 +14,10 @@ import sys
 
 TRANSCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "transcripts")
 DESCRIPTION_MARK = b"# "
+# How many times longer than on this project's build machine anything may
+# take: a slow machine sets more in the environment (a package build sets 10,
+# for Debian's slowest build machines). What a test proves stays the same.
+TIME_FACTOR = int(os.environ.get("ROZBITEK_TIME_FACTOR") or 1)
 
 
 class Case:
@@ -99,9 +103,11 @@ def difference(expected, actual, context=2):
 
 
 def run(command, replies=b"", time_limit=10, **options):
-    """Runs a command on the given replies, capturing what it writes; None if it did not end in time."""
+    """Runs a command on the given replies, capturing what it writes; None if it did not end in
+    time (TIME_LIMIT seconds on this project's build machine, TIME_FACTOR times that here)."""
     try:
-        return subprocess.run(command, input=replies, capture_output=True, timeout=time_limit, **options)
+        return subprocess.run(command, input=replies, capture_output=True, timeout=time_limit * TIME_FACTOR,
+                               **options)
     except subprocess.TimeoutExpired:
         return None
 

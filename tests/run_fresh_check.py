@@ -11,11 +11,15 @@ and environment apply, as they do for a person), runs `make play` on a
 scripted session, whose bytes must be a transcript's, `make test`, whose
 summary must show every group passed and nothing skipped, and `make lint`;
 then installs the package that `make package` builds, plays `rozbitek` from
-the PATH and reads its manual page. Last, the source package that `make
+the PATH and reads its manual page. Then the source package that `make
 package` made is built again in a second root holding only build-essential
-and its Build-Depends: it must give the same packages, bit for bit, and
-lintian (the release's own) must find nothing but the one tag accepted. With
---ci it runs CI's own script there instead, as root.
+and its Build-Depends, as Debian's machines build it: it must give the same
+packages, bit for bit, `debian/rules clean` must then leave the source as it
+was unpacked, and lintian (the release's own) must find nothing but the one
+tag accepted. Last, in a root holding a minimal Debian and nothing more,
+autopkgtest runs the package's tests against the installed game, and
+piuparts installs, removes and purges it. With --ci it runs CI's own script
+there instead, as root.
 
 The archive is the one this machine's apt uses for the suite, or, for a suite
 that its apt does not list, the same Debian mirror.
@@ -41,7 +45,8 @@ BASE_PACKAGES = "git,make,sudo"
 BUILD_PACKAGES = "build-essential"
 USER = "player"
 SESSION = "rest_then_report"
-GROUPS = ("unit", "harness", "transcript", "memcheck", "streams", "terminal", "docs", "package", "fuzz")
+GROUPS = ("unit", "harness", "transcript", "memcheck", "streams", "terminal", "desktop", "docs", "package",
+          "fuzz")
 PROJECT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -71,9 +76,10 @@ def base_root(cache, suite, mirror, packages):
         return base
     making = base + ".new"
     remove_root(making)
-    print(f"fresh-check: making a minimal Debian {suite} root with {packages} from {mirror}", flush=True)
+    print(f"fresh-check: making a minimal Debian {suite} root with {packages or 'nothing more'} from {mirror}",
+          flush=True)
     subprocess.run(
-        ["debootstrap", "--variant=minbase", f"--include={packages}", suite, making, mirror],
+        ["debootstrap", "--variant=minbase", *([f"--include={packages}"] if packages else []), suite, making, mirror],
         check=True, stdout=subprocess.DEVNULL,
     )
     # A user as the installer makes one: a group of its own, a home, bash.
@@ -224,10 +230,7 @@ def clean_build(user_root, build_base, work, check):
     """The source package that `make package` made builds in a root that holds nothing but
     build-essential and its Build-Depends, and gives the same packages, bit for bit; lintian
     (the release's own, in the user's root) finds nothing in that build."""
-    made = os.path.join(user_root.path, "home", USER, "rozbitek", "build-package")
-    [buildinfo] = glob.glob(os.path.join(made, "rozbitek_*.buildinfo"))
-    with open(buildinfo) as recorded:
-        epoch = re.search(r'SOURCE_DATE_EPOCH="(\d+)"', recorded.read()).group(1)
+    made = made_packages(user_root)
     root = Root(build_base, user_root.path + "-build")
     try:
         build = os.path.join(root.path, "home", USER, "build")
@@ -238,8 +241,9 @@ def clean_build(user_root, build_base, work, check):
         folder = f"/home/{USER}/build"
         if not (logged(root, work, "build-dep", "apt-get update -qq && apt-get build-dep --yes --quiet"
                        " --no-install-recommends ./rozbitek_*.dsc", check, as_root=True, folder=folder)[0]
-                and logged(root, work, "build", f"dpkg-source -x rozbitek_*.dsc source && cd source &&"
-                           f" SOURCE_DATE_EPOCH={epoch} dpkg-buildpackage --no-sign", check, folder=folder)[0]):
+                and logged(root, work, "build", "dpkg-source -x rozbitek_*.dsc source && cd source &&"
+                           " dpkg-buildpackage --no-sign", check, folder=folder)[0]
+                and cleaned(root, work, check, folder)):
             return False
         for package in sorted(glob.glob(os.path.join(build, "*.deb"))):
             with open(package, "rb") as clean, open(os.path.join(made, os.path.basename(package)), "rb") as mine:
@@ -253,6 +257,61 @@ def clean_build(user_root, build_base, work, check):
     check_lintian_report(check, user_root.run("lintian --pedantic -I -E rozbitek_*.changes",
                                               folder="/tmp/clean-build", capture_output=True, text=True))
     return not check.failures
+
+
+def made_packages(user_root):
+    return os.path.join(user_root.path, "home", USER, "rozbitek", "build-package")
+
+
+def cleaned(root, work, check, folder):
+    """After the build, debian/rules clean leaves the source as it was unpacked: in a
+    packager's login, where Python writes its compiled modules wherever it runs."""
+    passed, output = logged(root, work, "clean", "cd source && debian/rules clean && cd .. &&"
+                            " dpkg-source -x rozbitek_*.dsc unpacked >/dev/null && diff -r unpacked source", check,
+                            folder=folder)
+    return check.that(passed, f"debian/rules clean left the source unlike the one unpacked:\n{output[-2000:]}")
+
+
+def archive_checks(cache, suite, mirror, user_root, work, check):
+    """The package as Debian's archive tries it, each in a root holding only a minimal
+    Debian: autopkgtest runs debian/tests against the installed game, and piuparts
+    installs, removes and purges it, leaving nothing behind."""
+    made = made_packages(user_root)
+    [package] = glob.glob(os.path.join(made, "rozbitek_*_*.deb"))
+    minimal = timed(f"the minimal {suite} root", lambda: base_root(cache, suite, mirror, ""))
+    source = os.path.join(work, "source")
+    shutil.rmtree(source, ignore_errors=True)
+    [dsc] = glob.glob(os.path.join(made, "rozbitek_*.dsc"))
+    subprocess.run(["dpkg-source", "--no-check", "-x", dsc, source], check=True, stdout=subprocess.DEVNULL)
+    tested = Root(minimal, os.path.join(cache, f"root-{suite}-autopkgtest"))
+    try:
+        ran = host_logged(work, "autopkgtest", ["autopkgtest", "--no-built-binaries", package, source + "/", "--",
+                                                "chroot", tested.path])
+        check.that(ran.returncode == 0, f"autopkgtest failed with status {ran.returncode}; its log is"
+                                        f" {os.path.join(work, 'autopkgtest.log')}")
+    finally:
+        tested.unmount()
+        tested.remove()
+    tarball = minimal + ".tgz"
+    if not os.path.isfile(tarball):
+        subprocess.run(["tar", "-C", minimal, "-czf", tarball + ".new", "."], check=True)
+        os.rename(tarball + ".new", tarball)
+    # rozbitek is not in the archive yet, so there is no version to upgrade from.
+    # Debian 13's debconf leaves a folder of its own that Debian 12's piuparts
+    # does not know of; it is not the package's.
+    ignored = ["--ignore=/var/cache/debconf/tmp.ci/"] if suite != "bookworm" else []
+    ran = host_logged(work, "piuparts", ["piuparts", f"--basetgz={tarball}", f"--distribution={suite}",
+                                         f"--mirror={mirror}", "--no-upgrade-test", *ignored, package])
+    check.that(ran.returncode == 0, f"piuparts failed with status {ran.returncode}; its log is"
+                                    f" {os.path.join(work, 'piuparts.log')}")
+    return not check.failures
+
+
+def host_logged(work, name, command):
+    """Runs a command on this machine, its output kept in NAME.log."""
+    with open(os.path.join(work, name + ".log"), "wb") as log:
+        return timed(name, lambda: subprocess.run(command, stdin=subprocess.DEVNULL, stdout=log,
+                                                  stderr=subprocess.STDOUT))
 
 
 def try_suite(suite, cache, args):
@@ -274,15 +333,17 @@ def try_suite(suite, cache, args):
         elif newcomer(root, work, check):
             build_base = timed(f"the base {suite} root for building",
                                lambda: base_root(cache, suite, mirror, BUILD_PACKAGES))
-            clean_build(root, build_base, work, check)
+            if clean_build(root, build_base, work, check):
+                archive_checks(cache, suite, mirror, root, work, check)
     finally:
         root.unmount()
     if not args.keep:
         root.remove()
     if not check.failures:
         done = "CI's script passed" if args.ci else ("make play played, make test passed every group, make lint"
-                                                     " passed, the package installed a game on the PATH and"
-                                                     " built the same from Build-Depends alone")
+                                                     " passed, the package installed a game on the PATH, built"
+                                                     " the same from Build-Depends alone and cleaned up after,"
+                                                     " and passed autopkgtest and piuparts")
         print(f"fresh-check: {done} on a fresh Debian {suite} root", flush=True)
     return check.result()
 

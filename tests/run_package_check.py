@@ -22,19 +22,25 @@ import sys
 import tarfile
 
 import common
+import run_desktop_case
 
 PROJECT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# The lintian tags that may stay, and why. This is the first upload of the
-# game to Debian, and no bug asks for it, so its changelog closes none. The
-# package follows the current policy (4.7.2), which Debian 12's lintian does
-# not know yet: that lintian says so, and nothing about the package.
-ACCEPTED_TAGS = {"initial-upload-closes-no-bugs", "newer-standards-version"}
+# The lintian tags that may stay, and why. The package follows the current
+# policy (4.7.2), which Debian 12's lintian does not know yet: that lintian
+# says so, and nothing about the package.
+ACCEPTED_TAGS = {"newer-standards-version"}
 LAYOUT = (
     "usr/games/rozbitek",
     "usr/share/man/man6/rozbitek.6.gz",
     "usr/share/doc/rozbitek/copyright",
     "usr/share/doc/rozbitek/changelog.gz",
+    "usr/libexec/rozbitek/zagraj",
+    "usr/share/applications/rozbitek.desktop",
+    "usr/share/icons/hicolor/scalable/apps/rozbitek.svg",
+    "usr/share/metainfo/example.rozbitek.rozbitek.metainfo.xml",
 )
+# The programs: the game, and the launcher that the desktop's menu runs.
+PROGRAMS = (LAYOUT[0], LAYOUT[4])
 # The Debian packages that hold the libraries the game may be linked with.
 PACKAGE_OF_LIBRARY = {
     "libc.so.6": "libc6",
@@ -112,12 +118,12 @@ def check_fields(check, package, root):
 
 
 def check_modes(check, package):
-    """Every directory 0755, the game 0755 and every other file 0644, owned by root."""
+    """Every directory 0755, the programs 0755 and every other file 0644, owned by root."""
     tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", package], check=True, capture_output=True).stdout
     with tarfile.open(fileobj=io.BytesIO(tar)) as contents:
         for entry in contents:
             path = entry.name.removeprefix("./")
-            wanted = 0o755 if entry.isdir() or path == LAYOUT[0] else 0o644
+            wanted = 0o755 if entry.isdir() or path in PROGRAMS else 0o644
             check.that(entry.mode == wanted and (entry.uname, entry.gname) == ("root", "root"),
                        f"/{path} has mode {entry.mode:04o} and owner {entry.uname}:{entry.gname},"
                        f" expected {wanted:04o} and root:root")
@@ -209,6 +215,23 @@ def check_play(check, root, emulator):
             check.same(case.expected, played.stdout, f"what the unpacked game wrote for {name}")
 
 
+def check_desktop(check, root):
+    """On a desktop, the unpacked package is what the desktop cases want of an installed game."""
+    installed = run_desktop_case.Installed(root)
+    for case in run_desktop_case.CASES.values():
+        case(check, installed)
+
+
+def check_source_date(check, changes):
+    """The packages carry the changelog's date, as a build of the .dsc anywhere would."""
+    [buildinfo] = glob.glob(os.path.join(os.path.dirname(changes), "rozbitek_*.buildinfo"))
+    with open(buildinfo) as recorded:
+        used = re.search(r'SOURCE_DATE_EPOCH="(\d+)"', recorded.read())
+    dated = output_of(["dpkg-parsechangelog", "-l", os.path.join(PROJECT, "debian", "changelog"), "-STimestamp"])
+    check.that(used and used.group(1) == dated.strip(),
+               f"the packages were built at {used and used.group(1)}, not at the changelog's date {dated.strip()}")
+
+
 def check_debug_symbols(check, package, debug_package, root):
     """The debug symbols' package holds the game's, under its build id."""
     notes = output_of(["readelf", "--notes", os.path.join(root, LAYOUT[0])])
@@ -248,7 +271,10 @@ def main():
         check_hardening(check, os.path.join(root, LAYOUT[0]))
         check_fortified(check, work)
         check_debug_symbols(check, package, debug_package, root)
+        check_source_date(check, changes)
         check_play(check, root, emulator)
+        if not emulator:
+            check_desktop(check, root)
     return check.result()
 
 

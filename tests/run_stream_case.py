@@ -88,7 +88,7 @@ class Run:
     def start(self, chunks=None, stdin=None, stdout=subprocess.PIPE, preexec_fn=None, measure=False,
               huge=False):
         self.measured = measure
-        self.time_limit = self.args.huge_time_limit if huge else self.args.time_limit
+        self.time_limit = (self.args.huge_time_limit if huge else self.args.time_limit) * common.TIME_FACTOR
         self.started = time.monotonic()
         self.game = subprocess.Popen(
             [self.args.peak_memory, *self.args.game] if measure else self.args.game,
@@ -300,8 +300,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case")
     parser.add_argument("--peak-memory", help="the program that measures the game's peak memory")
-    parser.add_argument("--time-limit", type=float, default=10)
-    parser.add_argument("--huge-time-limit", type=float, default=10, help="for the 64 MiB replies")
+    parser.add_argument("--time-limit", type=float, default=10, help="in seconds, times ROZBITEK_TIME_FACTOR")
+    parser.add_argument("--huge-time-limit", type=float, default=10, help="the same for the 64 MiB replies")
     parser.add_argument("--memory-limit-mib", type=float, default=16, help="0 for no limit")
     parser.add_argument("game", nargs="+", help="after --: the game and what runs it")
     args = parser.parse_args(argv)

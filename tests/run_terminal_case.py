@@ -24,8 +24,8 @@ except ImportError:  # the cases can still be listed; CMake runs none without pe
     pexpect = None
 
 PROMPT = common.PROMPT.decode("ascii")
-WAIT = 3  # seconds for anything the game should show at once
-QUIET = 0.5  # seconds during which the game must show nothing
+WAIT = 3 * common.TIME_FACTOR  # seconds for anything the game should show at once
+QUIET = 0.5 * common.TIME_FACTOR  # seconds during which the game must show nothing
 
 
 def on_screen(data):

@@ -100,16 +100,20 @@ class NamedCases(unittest.TestCase):
 
 
 class StreamDriverTimeLimit(unittest.TestCase):
-    """A game that hangs fails its case once the time limit passes, not when it ends."""
+    """A game that hangs fails its case once the time limit passes, not when it ends; a
+    slow machine's factor stretches the limit."""
 
     def test_hanging_game_is_killed_at_the_limit(self):
         driver = os.path.join(os.path.dirname(os.path.abspath(__file__)), "run_stream_case.py")
-        started = time.monotonic()
-        ran = subprocess.run([sys.executable, driver, "stdin_null", "--time-limit", "1", "--",
-                              "sh", "-c", "sleep 30"], capture_output=True, text=True, timeout=60)
-        self.assertLess(time.monotonic() - started, 10)
-        self.assertNotEqual(ran.returncode, 0)
-        self.assertIn("did not end within 1.0 s", ran.stdout)
+        for factor in (1, 3):
+            with self.subTest(factor=factor):
+                started = time.monotonic()
+                ran = subprocess.run([sys.executable, driver, "stdin_null", "--time-limit", "1", "--",
+                                      "sh", "-c", "sleep 30"], capture_output=True, text=True, timeout=60,
+                                     env={**os.environ, "ROZBITEK_TIME_FACTOR": str(factor)})
+                self.assertLess(time.monotonic() - started, factor + 9)
+                self.assertNotEqual(ran.returncode, 0)
+                self.assertIn(f"did not end within {float(factor)} s", ran.stdout)
 
 
 if __name__ == "__main__":

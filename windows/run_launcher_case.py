@@ -18,7 +18,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests"))
 import common  # noqa: E402
 
-WAIT_SECONDS = 30  # for anything that should come at once, under an emulator
+WAIT_SECONDS = 30 * common.TIME_FACTOR  # for anything that should come at once, under an emulator
 STILL_SECONDS = 3  # during which a window waiting for a key must stay open
 
 

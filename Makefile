@@ -1,7 +1,8 @@
 # The door to the project. `make play` builds the game and starts it; `make
-# test` builds it and runs every test. Every other target installs what it
-# needs (scripts/install-deps), then runs its preset (CMakePresets.json), each
-# in a build folder of its own; HACKING.md says what each does.
+# test` builds it and runs its whole suite. Every other target installs what
+# it needs (scripts/install-deps), then runs its preset (CMakePresets.json),
+# each in a build folder of its own, or its script; HACKING.md says what each
+# does.
 SETUP  := scripts/install-deps
 PRESET ?= default
 # Passed on to ctest, e.g. `make test ARGS='-R transcript.status_report'`.
@@ -11,33 +12,39 @@ export CTEST_PARALLEL_LEVEL ?= $(CMAKE_BUILD_PARALLEL_LEVEL)
 # `make fuzz FUZZ_SECONDS=20` reaches the fuzzer's run (60 s unless said).
 export FUZZ_SECONDS
 
-# The build folder of a preset, as CMakePresets.json names it.
-build_dir = build$(if $(filter default,$(1)),,-$(1))
-# Configure, build and test one preset.
-preset = cmake --preset $(1) && cmake --build --preset $(1) && ctest --preset $(1) $(ARGS)
+# The build folder of a preset, as CMakePresets.json says.
+build_dir = $$(cmake -DPRESET=$(1) -P cmake/PresetDir.cmake)
+# Configure and build one preset; then test it.
+built = cmake --preset $(1) && cmake --build --preset $(1)
+preset = $(call built,$(1)) && ctest --preset $(1) $(ARGS)
+# Root's own commands, through sudo for anyone else.
+as_root = $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: all play test test-slow bless sanitize coverage fuzz lint bench package fresh-check web play-web \
-        test-web bench-web listen-web windows test-windows windows-package arm64 test-arm64 reproducible-check clean
+.PHONY: all play test quick test-slow bless sanitize coverage fuzz lint bench package fresh-check web \
+        play-web test-web bench-web listen-web windows test-windows windows-package arm64 test-arm64 \
+        reproducible-check clean
 
 all:
-	cmake --preset $(PRESET) && cmake --build --preset $(PRESET)
+	$(call built,$(PRESET))
 
 play:
-	$(SETUP) play && cmake --preset $(PRESET) && cmake --build --preset $(PRESET) --target rozbitek
-	./$(call build_dir,$(PRESET))/rozbitek
+	$(SETUP) play && $(call built,$(PRESET)) --target rozbitek && "$(call build_dir,$(PRESET))/rozbitek"
 
 test:
 	$(SETUP) play test && $(call preset,$(PRESET))
 
+# Every test but the package's and valgrind's, for the loop of a change.
+quick:
+	$(SETUP) play test && $(call built,default) && ctest --preset quick $(ARGS)
+
 # The tests that hold the game to time limits, on a tenth of one core with
 # limits ten times as long: what they prove holds on Debian's slowest machines.
 test-slow:
-	$(SETUP) play test && cmake --preset slow && cmake --build --preset slow && $(if $(filter 0,$(shell id -u)),,sudo) scripts/slow-cpu ctest --preset slow $(ARGS)
+	$(SETUP) play test && $(call built,slow) && $(as_root) scripts/slow-cpu ctest --preset slow $(ARGS)
 
-# Rewrites tests/transcripts/NAME.out from what the game writes; read the diff.
+# Rewrites every transcript's .out (or NAME's) from what the game writes; read the diff.
 bless:
-	$(SETUP) play test && cmake --preset default && cmake --build --preset default --target rozbitek
-	python3 tests/run_transcript.py --bless $(NAME) build/rozbitek
+	$(SETUP) play test && $(call built,default) --target rozbitek && python3 tests/run_transcript.py --bless $(NAME) -- "$(call build_dir,default)/rozbitek"
 
 sanitize:
 	$(SETUP) play test && $(call preset,sanitize)
@@ -60,41 +67,41 @@ package:
 	$(SETUP) play package $(ARCH) && scripts/build-package $(if $(ARCH),--arch $(ARCH))
 
 fresh-check:
-	$(SETUP) fresh && $(if $(filter 0,$(shell id -u)),,sudo) python3 tests/run_fresh_check.py $(FRESH_CHECK_FLAGS)
+	$(SETUP) fresh && $(as_root) scripts/fresh-check $(FRESH_CHECK_FLAGS)
 
 web:
-	$(SETUP) web && cmake --preset web && cmake --build --preset web
+	$(SETUP) web && $(call built,web)
 
 # Serves the site on this machine only, compressed as a web host serves it,
 # on a free port; Ctrl-C stops it.
 play-web: web
-	python3 web/site_server.py build-web/site
+	python3 web/site_server.py "$(call build_dir,web)/site"
 
 test-web:
 	$(SETUP) web && $(call preset,web)
 
 # What Orca speaks as the page is played (BROWSER=firefox for Firefox ESR).
 listen-web: web
-	$(SETUP) listen && /usr/bin/python3 web/listen_with_orca.py build-web/site $(BROWSER)
+	$(SETUP) listen && /usr/bin/python3 web/listen_with_orca.py "$(call build_dir,web)/site" $(BROWSER)
 
 # The page opened as a phone on a slow network opens it, against its targets.
 bench-web:
-	$(SETUP) web bench-web && cmake --preset web && cmake --build --preset web && ctest --preset bench-web
+	$(SETUP) web bench-web && $(call built,web) && ctest --preset bench-web
 
 windows:
-	$(SETUP) windows && cmake --preset windows && cmake --build --preset windows
+	$(SETUP) windows && $(call built,windows)
 
 test-windows:
 	$(SETUP) windows && $(call preset,windows)
 
+windows-package:
+	$(SETUP) windows && $(call built,windows) --target windows_zip
+
 arm64:
-	$(SETUP) arm64 && cmake --preset arm64 && cmake --build --preset arm64
+	$(SETUP) arm64 && $(call built,arm64)
 
 test-arm64:
 	$(SETUP) arm64 test && $(call preset,arm64)
-
-windows-package:
-	$(SETUP) windows && cmake --preset windows && cmake --build --preset windows --target windows_zip
 
 # Every artifact built twice under different conditions, and compared.
 reproducible-check:

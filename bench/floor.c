@@ -4,14 +4,17 @@
  * prompt counting as one. Nothing else is spent: input is read in large
  * blocks, every text is ready-made and numbers are formatted by hand. It plays
  * only what play can reach: metal stays 0 and health at its ceiling, so the
- * ship and the losing rows never come up.
+ * ship and the losing rows never come up. Its texts are the game's, taken from
+ * the transcripts when it is built (floor_texts.h).
  */
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#define LINE(text) text, sizeof(text) - 1
+#include "floor_texts.h"
+
+#define COUNT(texts) (sizeof(texts) / sizeof(texts[0]))
 
 static void put(const char* text, size_t size) {
     while (size > 0) {
@@ -94,8 +97,14 @@ static int read_choice(void) {
     return (int)value;
 }
 
+static void put_all(const struct text* texts, size_t count) {
+    for (size_t at = 0; at < count; ++at) {
+        put(texts[at].bytes, texts[at].size);
+    }
+}
+
 static void put_oxygen_line(long long oxygen) {
-    char line[32] = "Tlen: ";
+    char line[256];
     char digits[24];
     size_t count = 0;
     unsigned long long magnitude =
@@ -104,56 +113,38 @@ static void put_oxygen_line(long long oxygen) {
         digits[count++] = (char)('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude > 0);
-    size_t size = 6;
+    size_t size = oxygen_line[0].size;
+    memcpy(line, oxygen_line[0].bytes, size);
     if (oxygen < 0) {
         line[size++] = '-';
     }
     while (count > 0) {
         line[size++] = digits[--count];
     }
-    line[size++] = '%';
-    line[size++] = '\n';
-    put(line, size);
+    memcpy(line + size, oxygen_line[1].bytes, oxygen_line[1].size);
+    put(line, size + oxygen_line[1].size);
 }
 
 int main(void) {
-    static const char rule[] = "--------------------------------------------------------\n";
-    put(LINE("Brumo\n"));
-    put(LINE(rule));
-    put(LINE("Rozbiles sie na ksiezycu!\n"));
-    put(LINE("Twoim zadaniem jest przetrwanie i zdobycie wystarczajaco duzo surowcow by zbudowac "
-             "statek do domu\n"));
-    put(LINE("Uwazaj na zapasy swojego tlenu, bez niego nie mozesz dalej grac\n"));
-    put(LINE("PowodzeniaBrumo!\n"));
-    put(LINE("\n"));
+    put_all(introduction, COUNT(introduction));
     long long oxygen = 100;
     for (;;) {
-        put(LINE("Co chcesz zrobic?\n"));
-        put(LINE(rule));
-        put(LINE("[1] Sprawdz swoj stan\n"));
-        put(LINE("[2] Odpocznij\n"));
-        put(LINE("[3] Szukaj zasobow\n"));
-        put(LINE("[0] Wyjdz z gry\n"));
-        put(LINE("Wpisz numer: "));
+        put_all(menu, COUNT(menu));
         switch (read_choice()) {
         case 0:
-            put(LINE("Do zobaczenia!\n"));
+            put_all(farewell, COUNT(farewell));
             return 0;
         case 1:
-            put(LINE("stan gracza\n"));
-            put(LINE(rule));
-            put(LINE("Zycie: 10/10\n"));
-            put(LINE("atak: 2\n"));
+            put_all(report_before_oxygen, COUNT(report_before_oxygen));
             put_oxygen_line(oxygen);
-            put(LINE("Metal: 0/50\n"));
+            put_all(report_after_oxygen, COUNT(report_after_oxygen));
             break;
         case 2:
-            put(LINE("Brumo odpoczywa. 2% tlenu\n"));
-            put(LINE("\n"));
+            put_all(rest, COUNT(rest));
             oxygen = oxygen - 2 < INT_MIN ? INT_MIN : oxygen - 2;
             break;
         case 4:
-            put(LINE("Ha, Ha bardzo smieszne zbierz wystarczjaca ilosc metalu i zbuduj statek\n"));
+            put_all(refusal, COUNT(refusal));
             break;
         default:
             break;

@@ -16,17 +16,28 @@ install(CODE "
                             \"\$ENV{DESTDIR}\${games}/rozbitek\" COMMAND_ERROR_IS_FATAL ANY)
   endif()")
 
+# The manual page, its heading naming this release and its date, from the
+# changelog; and the changelog itself.
+include(${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake)
+changelog_date(ROZBITEK_RELEASE_DATE ${PROJECT_SOURCE_DIR} %F)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/rozbitek.6)
+file(READ ${PROJECT_SOURCE_DIR}/rozbitek.6 page)
+string(REGEX REPLACE "\n\\.TH ROZBITEK 6 [^\n]*"
+       "\n.TH ROZBITEK 6 ${ROZBITEK_RELEASE_DATE} \"rozbitek ${PROJECT_VERSION}\" Games" page "${page}")
+# Written anew only when it changes, so that nothing is rebuilt for nothing.
+file(WRITE ${PROJECT_BINARY_DIR}/docs/rozbitek.6.new "${page}")
+configure_file(${PROJECT_BINARY_DIR}/docs/rozbitek.6.new ${PROJECT_BINARY_DIR}/docs/rozbitek.6 COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/debian/changelog ${PROJECT_BINARY_DIR}/docs/changelog COPYONLY)
+
 # Compressed as Debian wants them: the best ratio, and no name or time stamp
 # inside, so that the same text always gives the same bytes.
 find_program(GZIP gzip REQUIRED)
 set(compressed "")
-foreach(source ${PROJECT_SOURCE_DIR}/rozbitek.6 ${PROJECT_SOURCE_DIR}/debian/changelog)
-  cmake_path(GET source FILENAME name)
+foreach(name rozbitek.6 changelog)
   set(output ${PROJECT_BINARY_DIR}/${name}.gz)
   add_custom_command(OUTPUT ${output}
-                     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${PROJECT_BINARY_DIR}/${name}
-                     COMMAND ${GZIP} -9nf ${PROJECT_BINARY_DIR}/${name}
-                     DEPENDS ${source} VERBATIM)
+                     COMMAND ${GZIP} -9nc ${PROJECT_BINARY_DIR}/docs/${name} > ${output}
+                     DEPENDS ${PROJECT_BINARY_DIR}/docs/${name} VERBATIM)
   list(APPEND compressed ${output})
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed})
@@ -42,7 +53,6 @@ endif()
 # runs in a terminal window through a launcher, which keeps the window open
 # after the game until Enter is pressed; it finds the game beside it, so the
 # two move together under any prefix.
-include(${PROJECT_SOURCE_DIR}/cmake/SourceDate.cmake)
 # The project has no domain of its own yet: .example is the one reserved for
 # that, as in the maintainer's address.
 set(ROZBITEK_HOMEPAGE https://rozbitek.example/)
@@ -52,7 +62,6 @@ cmake_path(ABSOLUTE_PATH ROZBITEK_INSTALL_GAMESDIR BASE_DIRECTORY ${CMAKE_INSTAL
 cmake_path(RELATIVE_PATH games_dir BASE_DIRECTORY ${launcher_dir} OUTPUT_VARIABLE ROZBITEK_GAME_FROM_LAUNCHER)
 string(APPEND ROZBITEK_GAME_FROM_LAUNCHER /rozbitek)
 set(ROZBITEK_LAUNCHER ${launcher_dir}/zagraj)
-changelog_date(ROZBITEK_RELEASE_DATE ${PROJECT_SOURCE_DIR} %F)
 set(ROZBITEK_METAINFO ${PROJECT_BINARY_DIR}/${ROZBITEK_APPSTREAM_ID}.metainfo.xml)
 configure_file(${PROJECT_SOURCE_DIR}/desktop/zagraj.in ${PROJECT_BINARY_DIR}/zagraj @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/desktop/rozbitek.desktop.in ${PROJECT_BINARY_DIR}/rozbitek.desktop @ONLY)

@@ -63,11 +63,15 @@ function(add_test_needing name)
 endfunction()
 
 # add_transcript_tests(PREFIX prefix LABEL label TIMEOUT seconds [NEEDS tool...]
-#                      [OPTIONS option...] [RUNNER command...] [GAME command...])
+#                      [FIXTURE fixture] [OPTIONS option...] [RUNNER command...]
+#                      [GAME command...])
 # Registers PREFIX.NAME for every transcript, played by run_transcript.py
-# (given OPTIONS) through RUNNER and GAME, the game as tests run it by default.
+# (given OPTIONS) through RUNNER and GAME. GAME is the game as tests run it
+# unless said, or any command that plays the game on its standard streams: an
+# unpacked package's game, the page in a browser (web/), the game under wine
+# or qemu. With FIXTURE, they wait for that fixture to be set up.
 function(add_transcript_tests)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;LABEL;TIMEOUT" "NEEDS;OPTIONS;RUNNER;GAME")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;LABEL;TIMEOUT;FIXTURE" "NEEDS;OPTIONS;RUNNER;GAME")
   if(NOT arg_GAME)
     set(arg_GAME ${ROZBITEK_GAME})
   endif()
@@ -76,6 +80,9 @@ function(add_transcript_tests)
                      NEEDS python3 ${arg_NEEDS}
                      COMMAND ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/run_transcript.py ${arg_OPTIONS}
                              ${name} ${arg_RUNNER} ${arg_GAME})
+    if(arg_FIXTURE)
+      set_tests_properties(${arg_PREFIX}.${name} PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURE})
+    endif()
   endforeach()
 endfunction()
 
@@ -99,13 +106,14 @@ endfunction()
 set(ROZBITEK_UNIT_TEST_SOURCES console_test.cpp entity_test.cpp player_test.cpp game_test.cpp)
 
 # add_driver_tests(GROUP DRIVER TIMEOUT seconds [LABEL label] [NEEDS tool...]
-#                  [OPTIONS option...] ARGS ...)
+#                  [FIXTURE fixture] [OPTIONS option...] ARGS ...)
 # Registers GROUP.CASE for every case that the Python DRIVER lists
 # (`DRIVER OPTIONS... --list`), run as `DRIVER OPTIONS... CASE ARGS...` and
 # labelled LABEL (GROUP if none); so a case is written down in the driver only.
-# Without Python the group still shows, as one skipped test.
+# With FIXTURE, they wait for that fixture to be set up. Without Python the
+# group still shows, as one skipped test.
 function(add_driver_tests group driver)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT;LABEL" "NEEDS;OPTIONS;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT;LABEL;FIXTURE" "NEEDS;OPTIONS;ARGS")
   if(NOT arg_LABEL)
     set(arg_LABEL ${group})
   endif()
@@ -125,6 +133,9 @@ function(add_driver_tests group driver)
     add_test_needing(${group}.${case} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
                      NEEDS python3 ${arg_NEEDS}
                      COMMAND ${Python3_EXECUTABLE} ${driver} ${arg_OPTIONS} ${case} ${arg_ARGS})
+    if(arg_FIXTURE)
+      set_tests_properties(${group}.${case} PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURE})
+    endif()
   endforeach()
 endfunction()
 

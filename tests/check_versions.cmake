@@ -1,13 +1,14 @@
-# The version is set once, in the top CMakeLists.txt; what names it by hand
-# must name that one: the manual page's heading, the first entry of NEWS and
-# the first entry of the package's changelog.
+# The version is written once, in the changelog's latest entry. NEWS, prose,
+# must have an item for it, and the manual page (PAGE, as the build filled its
+# heading in) must name it.
+include(${SOURCE}/cmake/Changelog.cmake)
+changelog_version(version ${SOURCE})
 function(expect_version file pattern)
-  file(STRINGS ${SOURCE}/${file} lines REGEX "${pattern}")
+  file(STRINGS ${file} lines REGEX "${pattern}")
   list(GET lines 0 first)
-  if(NOT first MATCHES "${pattern}" OR NOT CMAKE_MATCH_1 STREQUAL VERSION)
-    message(SEND_ERROR "${file} names version `${CMAKE_MATCH_1}` (in `${first}`), not ${VERSION}")
+  if(NOT first MATCHES "${pattern}" OR NOT CMAKE_MATCH_1 STREQUAL version)
+    message(SEND_ERROR "${file} names version `${CMAKE_MATCH_1}` (in `${first}`), not ${version}")
   endif()
 endfunction()
-expect_version(rozbitek.6 "^\\.TH .*\"rozbitek ([^\"]+)\"")
-expect_version(NEWS "^rozbitek (.+)$")
-expect_version(debian/changelog "^rozbitek \\(([^)]+)\\)")
+expect_version(${PAGE} "^\\.TH .*\"rozbitek ([^\"]+)\"")
+expect_version(${SOURCE}/NEWS "^rozbitek (.+)$")

@@ -1,10 +1,7 @@
 """What every test driver of the game shares: its recorded cases, the bytes
-the game must write, running the game with a time limit, named cases that
-CMake can list, and one way of telling a difference. The game's texts come
-from the transcripts alone.
-
-Run as a program, it writes each transcript's replies to a folder, one file a
-case, for the fuzzer to start from:  common.py --write-replies FOLDER
+the game must write, running the game with a time limit, one command line for
+every driver's named cases, and one way of telling a difference. The game's
+texts come from the transcripts alone.
 """
 
 import os
@@ -148,27 +145,25 @@ class Check:
         return 1 if self.failures else 0
 
 
-def named_case(cases, argv=None):
-    """The command line of a driver of named cases: `--list` prints their names,
-    one a line, for CMake to register each as a test; otherwise the first
-    argument names the case to run. Gives that case's name."""
+class UsageError(Exception):
+    """A command line that a driver cannot take."""
+
+
+def driver(cases, usage, play, argv=None):
+    """The command line of every driver: `--list` prints the names of its CASES, one a
+    line, for CMake to register each as a test; `CASE ARGUMENT...` plays that case, as
+    PLAY(check, case, arguments) does, and gives the exit status: 0 when the case
+    passed, 1 when it failed, 2 (with USAGE) when the command line was wrong."""
     argv = sys.argv[1:] if argv is None else argv
     if argv == ["--list"]:
         print("\n".join(cases))
-        sys.exit(0)
-    if not argv or argv[0] not in cases:
-        sys.exit(f"usage: {os.path.basename(sys.argv[0])} --list | CASE ...; cases: {', '.join(cases)}")
-    return argv[0]
-
-
-def write_replies(folder):
-    os.makedirs(folder, exist_ok=True)
-    for name in case_names():
-        with open(os.path.join(folder, name), "wb") as replies:
-            replies.write(Case(name).replies)
-
-
-if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] != "--write-replies":
-        sys.exit(__doc__)
-    write_replies(sys.argv[2])
+        return 0
+    if argv and argv[0] in cases:
+        check = Check(argv[0])
+        try:
+            play(check, argv[0], argv[1:])
+            return check.result()
+        except UsageError as error:
+            print(f"{os.path.basename(sys.argv[0])}: {error}", file=sys.stderr)
+    print(f"{usage.strip()}\n\ncases: {', '.join(cases)}", file=sys.stderr)
+    return 2

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game_texts.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -84,13 +86,12 @@ TEST_F(ConsoleFailure, WriteRefusedWithoutACauseIsAnInputOutputError) {
 // read is what failed first, and what is told.
 TEST_F(ConsoleFailure, ReadErrorIsToldThoughTheFarewellIsLostToo) {
     ASSERT_EQ(close_standard_input(), 0);
-    const std::string prompt = "Wpisz numer: ";
-    CrampedConsole room(prompt.size(), false);
+    CrampedConsole room(texts::prompt.size(), false);
     const Swapped toRoom(std::cout, &room);
-    console::write_prompt(prompt);
+    console::write_prompt(texts::prompt);
     ASSERT_FALSE(console::failed());
     EXPECT_EQ(console::read_choice(), 0);
-    console::write_line("Do zobaczenia!\n");
+    console::write_line(texts::farewell);
     EXPECT_TRUE(console::failed());
     EXPECT_EQ(told(), line("cannot read a reply", EBADF));
 }

@@ -1,10 +1,11 @@
-# The linters, over the game's sources and its tests as this build compiles
-# them (its compile_commands.json). Each is a test of its own, so that both
-# report whatever the other finds.
+# The linters: clang-tidy over the game's sources and its tests' as this build
+# compiles them (its compile_commands.json), and cppcheck over the game's
+# sources. Each is a test of its own, so that both report whatever the other
+# finds. A new source is linted at the next build, which reconfigures.
 set(ROZBITEK_SETUP_PURPOSE checks)
 find_program(tool.clang-tidy clang-tidy)
 find_program(tool.cppcheck cppcheck)
-file(GLOB lint_sources ${PROJECT_SOURCE_DIR}/src/*.cpp ${ROZBITEK_TESTS_DIR}/*.cpp
+file(GLOB lint_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp ${ROZBITEK_TESTS_DIR}/*.cpp
      ${ROZBITEK_TESTS_DIR}/fuzz/*.cpp)
 add_test_needing(lint.clang_tidy LABELS lint TIMEOUT 900 NEEDS clang-tidy
                  COMMAND ${tool.clang-tidy} -p ${PROJECT_BINARY_DIR} --quiet --warnings-as-errors=*

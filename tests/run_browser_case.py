@@ -1,42 +1,32 @@
 #!/usr/bin/env python3
-"""Plays the game in its page, in a real browser, headless.
+"""Plays the game in its page, in a real browser, headless, as people play it.
 
 usage: run_browser_case.py --list
        run_browser_case.py CASE SITE SESSION_SCRIPT BROWSER EXECUTABLE
 
-BROWSER is chromium or firefox. Each transcript is a case: its replies are
-handed to the game as raw bytes, and the bytes the game wrote and its exit
-status must be the transcript's; on the phone layout, one case plays them all
-in turn. The other cases play as people do, and listen as a screen reader
-does to what the page puts into its live regions: typed key by key; text that
+BROWSER is chromium or firefox. (Every transcript is played in the page by
+play_page.py, a game command like any other.) On the phone layout, one case
+plays every transcript in turn. The other cases play as people do, and listen
+as a screen reader does to what the page puts into its live regions: typed key by key; text that
 arrives with no key pressed; the keys under the game tapped on an emulated
 phone, clicked with a mouse, or activated in a screen reader's browse mode;
 Tab and the arrows; a long line and ten thousand lines pasted; axe-core's
 accessibility rules and the page's security policy, on a desktop and on a
 phone; the first visit, which must fetch each file once; the game opened
 again with the network gone; and a new version of the site taking the place
-of the one kept. The site is served on 127.0.0.1 for the while, from a copy,
-by web/site_server.py; SESSION_SCRIPT drives the browser and reports in JSON.
+of the one kept. page_session.py serves the site and runs SESSION_SCRIPT.
 """
 
 import base64
 import collections
 import functools
-import hashlib
-import json
 import os
 import re
-import shutil
 import sys
-import tempfile
-import threading
 
 import common
+from page_session import NEW_VERSION_MARK, OTHER_FILE, session
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web"))
-import site_server  # noqa: E402
-
-TIME_LIMIT_SECONDS = 240
 FIRST_PROMPT_LIMIT_MS = 3000
 WIDEST_LINE = 97  # the introduction's second line
 SMALLEST_KEY_PX = 44
@@ -61,68 +51,6 @@ PASTED_LINES = 10000
 MOST_SHOWN_CHARACTERS = 200000
 MOST_ELEMENTS = 2 * MOST_SHOWN_CHARACTERS // len(common.rule_line() + b"\n") + 200
 MOST_HEAP_BYTES = 64 << 20
-NEW_VERSION_MARK = "-nowa"
-OTHER_FILE = "/obcy.txt"
-
-
-class Site(site_server.SiteHandler):
-    """The site's copy, served as web/site_server.py serves it; GET /__offline cuts the
-    network (every later request is dropped unanswered), GET /__new_version
-    publishes another version of the same site."""
-
-    offline = False
-
-    def do_GET(self):
-        if self.offline:
-            self.close_connection = True
-            return
-        if self.path in ("/__offline", "/__new_version"):
-            if self.path == "/__offline":
-                type(self).offline = True
-            else:
-                publish_new_version(self.site)
-            self.send_bytes(204, {}, b"", body=False)
-            return
-        super().do_GET()
-
-
-def publish_new_version(site):
-    """The same site under another version: its page names it, and its service worker
-    keeps it in a cache of its own, with the page's new digest."""
-    with open(os.path.join(site, "index.html"), "rb") as page:
-        content = re.sub(rb"(<footer>Rozbitek [^<]+)", rb"\g<1>" + NEW_VERSION_MARK.encode(), page.read(), count=1)
-    with open(os.path.join(site, "index.html"), "wb") as page:
-        page.write(content)
-    with open(os.path.join(site, "sw.js")) as worker:
-        text = worker.read()
-    text = re.sub(r"\['\./', '[0-9a-f]+'\]", f"['./', '{hashlib.sha256(content).hexdigest()}']", text)
-    text = re.sub(r"(const CACHE = `[^`]+)", rf"\g<1>{NEW_VERSION_MARK}", text, count=1)
-    with open(os.path.join(site, "sw.js"), "w") as worker:
-        worker.write(text)
-
-
-def play(request, site, script, browser, executable):
-    """Runs one scenario against a copy of SITE; gives its report (None if it failed),
-    what went wrong, and the server's log of requests."""
-    with tempfile.TemporaryDirectory() as copy:
-        served = os.path.join(copy, "site")
-        shutil.copytree(site, served)
-        with open(os.path.join(served, OTHER_FILE.lstrip("/")), "w") as other:
-            other.write("Plik, ktorego strona nie zna.\n")
-        with site_server.serve(served, handler=Site) as server:
-            threading.Thread(target=server.serve_forever, daemon=True).start()
-            url = f"http://127.0.0.1:{server.server_port}/"
-            request = {"url": url, "browser": browser, "executable": executable, **request}
-            ran = common.run(["node", script], json.dumps(request).encode(), TIME_LIMIT_SECONDS,
-                             cwd=os.path.dirname(script))
-            server.shutdown()
-            requests = list(server.RequestHandlerClass.requests)
-    if ran is None or ran.returncode != 0:
-        return None, "the browser session failed: " + ("it did not end in time" if ran is None else
-                                                       ran.stderr.decode(errors="replace")[-4000:]), requests
-    return json.loads(ran.stdout), None, requests
-
-
 def site_files(site):
     """The site's files, as their paths on the server (the page is /)."""
     return sorted("/" if name == "index.html" else f"/{name}" for name in os.listdir(site))
@@ -388,15 +316,6 @@ def new_version(check, play_page):
     check.that(not any(url.endswith(OTHER_FILE) for url in kept), f"the worker kept a file not of the site: {kept}")
 
 
-def transcript(name):
-    def play_transcript(check, play_page):
-        case = common.Case(name)
-        report, problem, _ = play_page({"scenario": "replies", "replies": list(case.replies)})
-        if check.that(report is not None, problem):
-            check_game(check, report, case.expected)
-    return play_transcript
-
-
 CASES = {
     "typed_session": typed_session,
     "inserted_text": inserted_text,
@@ -412,19 +331,20 @@ CASES = {
     "first_visit": first_visit,
     "offline": offline,
     "new_version": new_version,
-    **{name: transcript(name) for name in common.case_names()},
 }
 
 
+def play(check, name, arguments):
+    if len(arguments) != 4:
+        raise common.UsageError("give SITE SESSION_SCRIPT BROWSER EXECUTABLE")
+    site, script = os.path.abspath(arguments[0]), os.path.abspath(arguments[1])
+    check.name = f"{name} in {arguments[2]}"
+    CASES[name](check, functools.partial(session, site=site, script=script, browser=arguments[2],
+                                         executable=arguments[3]))
+
+
 def main():
-    name = common.named_case(CASES)
-    if len(sys.argv) != 6:
-        sys.exit(__doc__)
-    site, script = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
-    browser, executable = sys.argv[4], sys.argv[5]
-    check = common.Check(f"{name} in {browser}")
-    CASES[name](check, functools.partial(play, site=site, script=script, browser=browser, executable=executable))
-    return check.result()
+    return common.driver(CASES, __doc__, play)
 
 
 if __name__ == "__main__":

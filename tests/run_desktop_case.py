@@ -141,23 +141,20 @@ def menu_window_waits_for_enter(check, installed):
 CASES = {case.__name__: case for case in (entry_is_valid, metainfo_is_valid, menu_window_waits_for_enter)}
 
 
-def main():
-    name = common.named_case(CASES)
-    arguments = sys.argv[2:]
+def play(check, name, arguments):
     if arguments[:1] == ["--install"] and len(arguments) == 2:
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["cmake", "--install", arguments[1]], env={**os.environ, "DESTDIR": root},
                            check=True, stdout=subprocess.DEVNULL)
-            return play(name, root)
-    if len(arguments) != 1:
-        sys.exit(__doc__)
-    return play(name, arguments[0])
+            CASES[name](check, Installed(root))
+    elif len(arguments) == 1:
+        CASES[name](check, Installed(arguments[0]))
+    else:
+        raise common.UsageError("give ROOT, or --install BUILD_DIR")
 
 
-def play(name, root):
-    check = common.Check(name)
-    CASES[name](check, Installed(root))
-    return check.result()
+def main():
+    return common.driver(CASES, __doc__, play)
 
 
 if __name__ == "__main__":

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Builds the Debian packages as `make package` does (scripts/build-package),
-holds them to Debian's own checks, unpacks the game and plays it.
+"""Holds the Debian packages to Debian's own checks, and looks inside them.
 
-usage: run_package_check.py WORK_DIR [--arch ARCH] [-- EMULATOR...]
+usage: run_package_check.py [--foreign] --list
+       run_package_check.py [--foreign] CASE DIR
 
-The packages are built in WORK_DIR under the umask 0002. With --arch they are
-cross-built for that architecture, and the unpacked game is played through
-EMULATOR. Nothing is installed on the machine: the package is only unpacked.
+DIR holds the packages as tests/prepare_package.sh leaves them: built as
+`make package` builds them, with the game's package unpacked in DIR/unpacked.
+Nothing is installed on the machine. --foreign says that they were built for
+another architecture, whose programs this machine cannot run: then the cases
+that run one stay out. (The unpacked game plays every transcript through
+run_transcript.py, as any game does.)
 """
 
 import glob
@@ -16,7 +19,6 @@ import json
 import os
 import re
 import shlex
-import shutil
 import subprocess
 import sys
 import tarfile
@@ -75,15 +77,22 @@ def output_of(command, **options):
     return ran.stdout
 
 
-def build_packages(work, arch):
-    """The packages, built as `make package` builds them; gives the .changes file."""
-    command = [os.path.join(PROJECT, "scripts", "build-package"), "--out", work]
-    output_of(command + (["--arch", arch] if arch else []))
-    changes = glob.glob(os.path.join(work, "rozbitek_*.changes"))
-    if len(changes) != 1:
-        print(f"expected one .changes file, found {changes}")
-        sys.exit(1)
-    return changes[0]
+class Packages:
+    """The packages in a folder: the .changes and what it lists, the game's package and
+    its debug symbols, and the game's package unpacked."""
+
+    def __init__(self, directory):
+        self.directory = os.path.abspath(directory)
+        changes = glob.glob(os.path.join(self.directory, "rozbitek_*.changes"))
+        if len(changes) != 1:
+            raise common.UsageError(f"expected one .changes file in {self.directory}, found {changes}")
+        self.changes = changes[0]
+        with open(self.changes) as listing:
+            self.listed = re.findall(r"^ [0-9a-f]{32} \d+ \S+ \S+ (\S+)$", listing.read(), re.MULTILINE)
+        files = [os.path.join(self.directory, name) for name in self.listed]
+        self.package = next((name for name in files if re.search(r"/rozbitek_[^/]*\.deb$", name)), None)
+        self.debug_package = next((name for name in files if "-dbgsym_" in name), None)
+        self.root = os.path.join(self.directory, "unpacked")
 
 
 def check_changes(check, changes):
@@ -206,25 +215,43 @@ def check_fortified(check, work):
     check.that("__strcpy_chk" in calls, f"the game's compile command does not fortify a copy; the probe calls:\n{calls}")
 
 
-def check_play(check, root, emulator):
-    """The unpacked game plays every transcript, byte for byte."""
-    for name in common.case_names():
-        case = common.Case(name)
-        played = common.run([*emulator, os.path.join(root, LAYOUT[0])], case.replies)
-        if check.ended(played, what=f"the unpacked game playing {name}"):
-            check.same(case.expected, played.stdout, f"what the unpacked game wrote for {name}")
+def contents(check, packages):
+    """The .changes lists the source package, the game and its debug symbols; the game's
+    package holds every file where it belongs, with the right modes and owners,
+    compressed and stripped as Debian wants, and fields that tell the truth."""
+    check_changes(check, packages.changes)
+    if not check.that(packages.package and packages.debug_package, "no game or debug symbols to check"):
+        return
+    if all([check.that(os.path.isfile(os.path.join(packages.root, path)), f"missing /{path}") for path in LAYOUT]):
+        check_modes(check, packages.package)
+        check_compression_and_stripping(check, packages.root)
+        check_fields(check, packages.package, packages.root)
 
 
-def check_desktop(check, root):
-    """On a desktop, the unpacked package is what the desktop cases want of an installed game."""
-    installed = run_desktop_case.Installed(root)
-    for case in run_desktop_case.CASES.values():
-        case(check, installed)
+def lintian(check, packages):
+    """lintian --pedantic finds nothing in the source package, the game or its symbols."""
+    check_lintian(check, packages.changes)
 
 
-def check_source_date(check, changes):
+def hardening(check, packages):
+    """The game is hardened as Debian hardens its packages, fortification included."""
+    check_hardening(check, os.path.join(packages.root, LAYOUT[0]))
+    check_fortified(check, packages.directory)
+
+
+def debug_symbols(check, packages):
+    """The debug symbols' package holds the game's, under its build id."""
+    notes = output_of(["readelf", "--notes", os.path.join(packages.root, LAYOUT[0])])
+    build_id = re.search(r"Build ID: ([0-9a-f]+)", notes)
+    if check.that(build_id, "the game has no build id"):
+        wanted = f"./usr/lib/debug/.build-id/{build_id.group(1)[:2]}/{build_id.group(1)[2:]}.debug"
+        listed = output_of(["dpkg-deb", "--contents", packages.debug_package])
+        check.that(wanted in listed, f"{os.path.basename(packages.debug_package)} lacks {wanted}:\n{listed}")
+
+
+def source_date(check, packages):
     """The packages carry the changelog's date, as a build of the .dsc anywhere would."""
-    [buildinfo] = glob.glob(os.path.join(os.path.dirname(changes), "rozbitek_*.buildinfo"))
+    [buildinfo] = glob.glob(os.path.join(packages.directory, "rozbitek_*.buildinfo"))
     with open(buildinfo) as recorded:
         used = re.search(r'SOURCE_DATE_EPOCH="(\d+)"', recorded.read())
     dated = output_of(["dpkg-parsechangelog", "-l", os.path.join(PROJECT, "debian", "changelog"), "-STimestamp"])
@@ -232,50 +259,30 @@ def check_source_date(check, changes):
                f"the packages were built at {used and used.group(1)}, not at the changelog's date {dated.strip()}")
 
 
-def check_debug_symbols(check, package, debug_package, root):
-    """The debug symbols' package holds the game's, under its build id."""
-    notes = output_of(["readelf", "--notes", os.path.join(root, LAYOUT[0])])
-    build_id = re.search(r"Build ID: ([0-9a-f]+)", notes)
-    if check.that(build_id, "the game has no build id"):
-        wanted = f"./usr/lib/debug/.build-id/{build_id.group(1)[:2]}/{build_id.group(1)[2:]}.debug"
-        contents = output_of(["dpkg-deb", "--contents", debug_package])
-        check.that(wanted in contents, f"{os.path.basename(debug_package)} lacks {wanted}:\n{contents}")
+def desktop(check, packages):
+    """On a desktop, the unpacked package is what the desktop cases want of an installed game."""
+    installed = run_desktop_case.Installed(packages.root)
+    for case in run_desktop_case.CASES.values():
+        case(check, installed)
+
+
+CASES = {case.__name__: case for case in (contents, lintian, hardening, debug_symbols, source_date, desktop)}
+# What cannot be tried for another architecture: running its launcher.
+FOREIGN_CASES = {name: case for name, case in CASES.items() if case is not desktop}
 
 
 def main():
-    arguments = sys.argv[1:]
-    emulator = arguments[arguments.index("--") + 1:] if "--" in arguments else []
-    arguments = arguments[:arguments.index("--")] if "--" in arguments else arguments
-    if not arguments:
-        sys.exit(__doc__)
-    work = os.path.abspath(arguments[0])
-    arch = arguments[2] if arguments[1:2] == ["--arch"] else None
-    # Built as a logged-in user builds it on Debian 13, where the umask is 0002:
-    # what the package holds must not depend on it.
-    os.umask(0o002)
-    changes = build_packages(work, arch)
-    check = common.Check("package")
-    files = check_changes(check, changes)
-    [package] = [name for name in files if re.search(r"/rozbitek_[^/]*\.deb$", name)] or [None]
-    [debug_package] = [name for name in files if "-dbgsym_" in name] or [None]
-    if not check.that(package and debug_package, "no game or debug symbols to check"):
-        return check.result()
-    root = os.path.join(work, "unpacked")
-    shutil.rmtree(root, ignore_errors=True)
-    output_of(["dpkg-deb", "--extract", package, root])
-    if all([check.that(os.path.isfile(os.path.join(root, path)), f"missing /{path}") for path in LAYOUT]):
-        check_modes(check, package)
-        check_compression_and_stripping(check, root)
-        check_fields(check, package, root)
-        check_lintian(check, changes)
-        check_hardening(check, os.path.join(root, LAYOUT[0]))
-        check_fortified(check, work)
-        check_debug_symbols(check, package, debug_package, root)
-        check_source_date(check, changes)
-        check_play(check, root, emulator)
-        if not emulator:
-            check_desktop(check, root)
-    return check.result()
+    argv = sys.argv[1:]
+    cases = CASES
+    if argv[:1] == ["--foreign"]:
+        cases, argv = FOREIGN_CASES, argv[1:]
+
+    def play(check, name, arguments):
+        if len(arguments) != 1:
+            raise common.UsageError("give the folder of the packages")
+        cases[name](check, Packages(arguments[0]))
+
+    return common.driver(cases, __doc__, play, argv)
 
 
 if __name__ == "__main__":

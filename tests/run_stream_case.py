@@ -296,19 +296,22 @@ def main():
     if argv[:1] == ["--platform"]:
         platform, argv = argv[1], argv[2:]
     cases = {name: case for name, case in CASES.items() if platform in getattr(case, "platforms", ("linux",))}
-    name = common.named_case(cases, argv)
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case")
+    parser = argparse.ArgumentParser(add_help=False, exit_on_error=False)
     parser.add_argument("--peak-memory", help="the program that measures the game's peak memory")
     parser.add_argument("--time-limit", type=float, default=10, help="in seconds, times ROZBITEK_TIME_FACTOR")
     parser.add_argument("--huge-time-limit", type=float, default=10, help="the same for the 64 MiB replies")
     parser.add_argument("--memory-limit-mib", type=float, default=16, help="0 for no limit")
     parser.add_argument("game", nargs="+", help="after --: the game and what runs it")
-    args = parser.parse_args(argv)
-    args.platform = platform
-    check = common.Check(name)
-    cases[name](Run(args, check))
-    return check.result()
+
+    def play(check, name, arguments):
+        try:
+            args = parser.parse_args(arguments)
+        except (argparse.ArgumentError, SystemExit) as error:
+            raise common.UsageError(f"cannot take {arguments}: {error}") from None
+        args.platform = platform
+        cases[name](Run(args, check))
+
+    return common.driver(cases, __doc__, play, argv)
 
 
 if __name__ == "__main__":

@@ -127,19 +127,20 @@ CASES = {
 ARGUMENTS = {"arguments_change_nothing": ("--help", "-v", "0", "Zorv", "")}
 
 
-def main():
-    name = common.named_case(CASES)
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
-    check = common.Check(name)
-    term = Terminal(sys.argv[2:], check, ARGUMENTS.get(name, ()))
+def play(check, name, game):
+    if not game:
+        raise common.UsageError("no game to play")
+    term = Terminal(game, check, ARGUMENTS.get(name, ()))
     try:
         CASES[name](term)
     except (pexpect.TIMEOUT, pexpect.EOF) as failure:
         check.that(False, f"{type(failure).__name__} while the screen showed {term.shown.getvalue()!r}")
     finally:
         term.child.close(force=True)
-    return check.result()
+
+
+def main():
+    return common.driver(CASES, __doc__, play)
 
 
 if __name__ == "__main__":

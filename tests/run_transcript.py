@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
-"""Plays one recorded game and compares what the game wrote with what it should.
+r"""Plays one recorded game and compares what the game wrote with what it should.
 
-usage: run_transcript.py [--crlf] NAME GAME [ARG...]
-       run_transcript.py --bless NAME GAME [ARG...]
+usage: run_transcript.py [--crlf] [--transcripts DIR] [--time-limit S] NAME GAME [ARG...]
+       run_transcript.py --list
+       run_transcript.py --bless [NAME...] -- GAME [ARG...]
 
 The game is given the replies of transcripts/NAME.in and must write exactly
 the bytes of NAME.out, exit with status 0, write nothing to standard error and
-end by itself in time. GAME may be a wrapper, such as a memory checker or an
-emulator, followed by the game and its arguments. With --crlf, each line end
-of NAME.out is expected as "\r\n", as Windows' console writes it; nothing
-else may differ.
+end by itself in time (15 s unless said, on this project's build machine).
+GAME is any command that plays the game on its standard streams: the game, or
+a wrapper such as a memory checker, an emulator or a browser, followed by the
+game and its arguments. With --crlf, each line end of NAME.out is expected as
+"\r\n", as Windows' console writes it; nothing else may differ. With
+--transcripts, the transcripts are taken from DIR (a clone, say).
 
-With --bless, NAME.out is rewritten from what the game writes, for a text
-that changed on purpose: the new file is only as right as the game, so its
-diff must be read before it is committed.
+With --bless, each NAME.out (every one, if no NAME is given) is rewritten from
+what the game writes, for a text that changed on purpose: the new files are
+only as right as the game, so their diff must be read before committing them.
 """
 
 import sys
@@ -23,34 +26,50 @@ import common
 TIME_LIMIT_SECONDS = 15
 
 
-def bless(case, game):
-    result = common.run(game, case.replies, TIME_LIMIT_SECONDS)
-    check = common.Check(f"blessing {case.name}")
-    if check.ended(result):
-        with open(case.output_path, "wb") as expected:
-            expected.write(result.stdout)
-        print(f"wrote {case.output_path}: read its diff before committing it")
-    return check.result()
+def bless(names, game):
+    failed = 0
+    for name in names or common.case_names():
+        case = common.Case(name)
+        result = common.run(game, case.replies, TIME_LIMIT_SECONDS)
+        check = common.Check(f"blessing {name}")
+        if check.ended(result):
+            with open(case.output_path, "wb") as expected:
+                expected.write(result.stdout)
+        failed |= check.result()
+    print(f"rewrote the transcripts' expected output from {game[-1]}: read their diff before committing it")
+    return failed
 
 
 def main():
     arguments = sys.argv[1:]
-    line_end = b"\n"
-    option = arguments[0] if arguments[:1] in (["--crlf"], ["--bless"]) else None
-    if option:
-        arguments = arguments[1:]
-    if len(arguments) < 2:
-        sys.exit(__doc__)
-    case = common.Case(arguments[0])
-    if option == "--bless":
-        return bless(case, arguments[1:])
-    if option == "--crlf":
-        line_end = b"\r\n"
-    check = common.Check(f"{case.name} ({case.description})")
-    result = common.run(arguments[1:], case.replies, TIME_LIMIT_SECONDS)
-    if check.ended(result):
-        check.same(case.expected_with(line_end), result.stdout, "the game's output")
-    return check.result()
+    if arguments[:1] == ["--bless"]:
+        if "--" not in arguments or arguments.index("--") == len(arguments) - 1:
+            sys.exit(__doc__)
+        split = arguments.index("--")
+        return bless(arguments[1:split], arguments[split + 1:])
+    # The driver's options come before the transcript's name; what follows it is the game's.
+    line_end, transcripts, time_limit = b"\n", common.TRANSCRIPTS, TIME_LIMIT_SECONDS
+    while arguments[:1] in (["--crlf"], ["--transcripts"], ["--time-limit"]):
+        option = arguments.pop(0)
+        if option == "--crlf":
+            line_end = b"\r\n"
+        elif not arguments:
+            sys.exit(__doc__)
+        elif option == "--transcripts":
+            transcripts = arguments.pop(0)
+        else:
+            time_limit = float(arguments.pop(0))
+
+    def play(check, name, game):
+        if not game:
+            raise common.UsageError("no game to play")
+        case = common.Case(name, transcripts)
+        check.name = f"{name} ({case.description})"
+        result = common.run(game, case.replies, time_limit)
+        if check.ended(result):
+            check.same(case.expected_with(line_end), result.stdout, "the game's output")
+
+    return common.driver(common.case_names(transcripts), __doc__, play, arguments)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ import sys
 import tempfile
 import time
 import unittest
-from contextlib import redirect_stdout
+from contextlib import redirect_stderr, redirect_stdout
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common  # noqa: E402
@@ -84,19 +84,35 @@ class TextsFromTranscripts(unittest.TestCase):
                          b"menu\n" + prompt + b"2\nanswer\n" + prompt + b"\n1\nbye\n")
 
 
-class NamedCases(unittest.TestCase):
-    def test_list_prints_every_name(self):
-        printed = io.StringIO()
-        with self.assertRaises(SystemExit) as ended:
-            with redirect_stdout(printed):
-                common.named_case({"first": None, "second": None}, ["--list"])
-        self.assertEqual(ended.exception.code, 0)
-        self.assertEqual(printed.getvalue(), "first\nsecond\n")
+class DriverCommandLine(unittest.TestCase):
+    """Every driver's command line: its cases listed, one played, its result the exit status."""
 
-    def test_unknown_case_is_refused(self):
-        with self.assertRaises(SystemExit) as ended:
-            common.named_case({"first": None}, ["second"])
-        self.assertNotEqual(ended.exception.code, 0)
+    @staticmethod
+    def drive(argv, play=lambda check, name, arguments: None):
+        printed = io.StringIO()
+        with redirect_stdout(printed), redirect_stderr(io.StringIO()):
+            status = common.driver({"first": None, "second": None}, "usage: driver CASE", play, argv)
+        return status, printed.getvalue()
+
+    def test_list_prints_every_name(self):
+        self.assertEqual(self.drive(["--list"]), (0, "first\nsecond\n"))
+
+    def test_a_case_is_played_with_its_arguments(self):
+        played = []
+        self.assertEqual(self.drive(["second", "a", "b"], lambda check, *given: played.append(given))[0], 0)
+        self.assertEqual(played, [("second", ["a", "b"])])
+
+    def test_failures_and_wrong_command_lines_tell_in_the_status(self):
+        def fails(check, name, arguments):
+            check.that(False, "broken")
+
+        def refuses(check, name, arguments):
+            raise common.UsageError("no game")
+
+        for argv, play, status in ((["first"], fails, 1), (["first"], refuses, 2), (["third"], fails, 2),
+                                   ([], fails, 2)):
+            with self.subTest(argv=argv, play=play.__name__):
+                self.assertEqual(self.drive(argv, play)[0], status)
 
 
 class StreamDriverTimeLimit(unittest.TestCase):

@@ -25,11 +25,18 @@ add_test_needing(site.under_one_mib LABELS site TIMEOUT 30
                  COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DLIMIT=1048576
                          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_site_size.cmake)
 
+# Every transcript through the page, played by play_page.py as by a program;
+# and the sessions a person plays, listened to as a screen reader listens.
+set(session ${CMAKE_CURRENT_SOURCE_DIR}/browser_session.mjs)
 foreach(browser chromium firefox-esr)
   string(REGEX REPLACE "-esr$" "" engine ${browser})
+  add_transcript_tests(PREFIX browser.${engine}.transcript LABEL browser TIMEOUT 200
+                       NEEDS node ${browser} puppeteer-core OPTIONS --time-limit 120
+                       GAME ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/play_page.py ${site} ${session} ${engine}
+                            ${tool.${browser}})
   add_driver_tests(browser.${engine} ${ROZBITEK_TESTS_DIR}/run_browser_case.py TIMEOUT 200 LABEL browser
                    NEEDS node ${browser} puppeteer-core axe-core
-                   ARGS ${site} ${CMAKE_CURRENT_SOURCE_DIR}/browser_session.mjs ${engine} ${tool.${browser}})
+                   ARGS ${site} ${session} ${engine} ${tool.${browser}})
 endforeach()
 
 # How fast the page opens on a phone on a slow network: a benchmark, with its

@@ -43,11 +43,9 @@ add_test_needing(wine.imports_only_windows LABELS wine TIMEOUT 30 NEEDS objdump
                  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${tool.objdump} -DPROGRAM=$<TARGET_FILE:rozbitek>
                          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.cmake)
 
-find_program(tool.zip zip)
-set(test_zip ${CMAKE_CURRENT_BINARY_DIR}/zip/rozbitek-${PROJECT_VERSION}-windows-x86_64.zip)
-add_test_needing(wine.zip LABELS wine TIMEOUT 120 NEEDS zip
-                 COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} "-DFILES=${zip_files}"
-                         -DSTRIP=${CMAKE_STRIP} -DZIP=${test_zip} -P ${CMAKE_CURRENT_SOURCE_DIR}/check_zip.cmake)
+# The zip that ships, as the build made it.
+add_test_needing(wine.zip LABELS wine TIMEOUT 120
+                 COMMAND ${CMAKE_COMMAND} -DZIP=${ROZBITEK_WINDOWS_ZIP} -P ${CMAKE_CURRENT_SOURCE_DIR}/check_zip.cmake)
 
 # A double-click through Zagraj.cmd waits for a key; the game alone never does.
 set(launcher_folder ${CMAKE_CURRENT_BINARY_DIR}/launcher)

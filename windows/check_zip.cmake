@@ -1,9 +1,9 @@
-# The zip for Windows, made as `make windows-package` makes it, holds exactly
+# The zip for Windows that `make windows-package` leaves, ZIP, holds exactly
 # rozbitek.exe, LICENSE, README.txt and Zagraj.cmd in a folder of its own; the
 # texts have Windows line ends throughout.
-include(${CMAKE_CURRENT_LIST_DIR}/make_zip.cmake)
 set(zips ${ZIP})
 cmake_path(GET ZIP PARENT_PATH WORK)
+set(WORK ${WORK}/zip-check)
 file(REMOVE_RECURSE ${WORK}/unpacked)
 file(ARCHIVE_EXTRACT INPUT ${zips} DESTINATION ${WORK}/unpacked)
 file(GLOB_RECURSE entries RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)

@@ -3,7 +3,7 @@
 # the order of their names, every one timed at the source date in UTC, with
 # nothing of the file system (owners, access times) beside them. STRIP strips
 # the program first.
-include(${SOURCE_DIR}/cmake/SourceDate.cmake)
+include(${SOURCE_DIR}/cmake/Changelog.cmake)
 source_date_epoch(epoch ${SOURCE_DIR})
 cmake_path(GET ZIP STEM LAST_ONLY folder)
 cmake_path(GET ZIP PARENT_PATH work)

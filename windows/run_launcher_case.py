@@ -93,13 +93,14 @@ def piped_game_does_not_wait(check, folder, emulator):
 CASES = {case.__name__: case for case in (double_click_waits_for_a_key, piped_game_does_not_wait)}
 
 
+def play(check, name, arguments):
+    if len(arguments) < 2:
+        raise common.UsageError("give the folder and the wine command")
+    CASES[name](check, arguments[0], arguments[1:])
+
+
 def main():
-    name = common.named_case(CASES)
-    if len(sys.argv) < 4:
-        sys.exit(__doc__)
-    check = common.Check(name)
-    CASES[name](check, sys.argv[2], sys.argv[3:])
-    return check.result()
+    return common.driver(CASES, __doc__, play)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,35 @@
+#!/usr/bin/env python3
+"""Plays the game in its page, in a real browser, as a program plays it: the
+replies on standard input are handed to the game as a pipe would hand them,
+what the game writes goes to standard output and standard error, and the exit
+status is the game's. So any driver can play the page as it plays the game.
+
+usage: play_page.py SITE SESSION_SCRIPT BROWSER EXECUTABLE < REPLIES
+
+BROWSER is chromium or firefox. When the browser itself fails, that is told
+on standard error and the exit status is 125.
+"""
+
+import base64
+import os
+import sys
+
+from page_session import session
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    site, script, browser, executable = sys.argv[1:]
+    report, problem, _ = session({"scenario": "replies", "replies": list(sys.stdin.buffer.read())},
+                                 os.path.abspath(site), os.path.abspath(script), browser, executable)
+    if report is None:
+        print(f"play_page.py: {problem}", file=sys.stderr)
+        return 125
+    sys.stdout.buffer.write(base64.b64decode(report["output"]))
+    sys.stderr.buffer.write(base64.b64decode(report["errors"]))
+    return report["status"] if isinstance(report["status"], int) else 125
+
+
+if __name__ == "__main__":
+    sys.exit(main())

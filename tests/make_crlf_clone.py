@@ -18,8 +18,11 @@ import sys
 import tempfile
 
 
-def git(*arguments, **options):
-    return subprocess.run(["git", *arguments], check=True, capture_output=True, text=True, **options).stdout.strip()
+def git(*arguments, env=None):
+    done = subprocess.run(["git", *arguments], capture_output=True, text=True, env=env)
+    if done.returncode != 0:
+        sys.exit(f"git {' '.join(arguments)}: {done.stderr.strip()}")
+    return done.stdout.strip()
 
 
 def main():
@@ -31,7 +34,10 @@ def main():
         git("-C", source, "read-tree", "HEAD", env=index)
         git("-C", source, "add", "--all", env=index)
         tree = git("-C", source, "write-tree", env=index)
-    commit = git("-C", source, "commit-tree", tree, "-p", "HEAD", "-m", "The tree as it stands")
+    # A fresh machine has no name for git to sign with, and this commit needs none.
+    signer = {**os.environ, **{f"GIT_{role}_{part}": value for role in ("AUTHOR", "COMMITTER")
+                              for part, value in (("NAME", "rozbitek tests"), ("EMAIL", "tests@rozbitek.invalid"))}}
+    commit = git("-C", source, "commit-tree", tree, "-p", "HEAD", "-m", "The tree as it stands", env=signer)
     shutil.rmtree(dest, ignore_errors=True)
     # Shared, the clone reads the source's objects, that commit among them.
     git("clone", "--quiet", "--shared", "--no-checkout", source, dest)

@@ -78,5 +78,3 @@ def session(request, site, script, browser, executable):
         return None, "the browser session failed: " + ("it did not end in time" if ran is None else
                                                        ran.stderr.decode(errors="replace")[-4000:]), requests
     return json.loads(ran.stdout), None, requests
-
-

@@ -19,6 +19,7 @@ what the game writes, for a text that changed on purpose: the new files are
 only as right as the game, so their diff must be read before committing them.
 """
 
+import shlex
 import sys
 
 import common
@@ -36,7 +37,8 @@ def bless(names, game):
             with open(case.output_path, "wb") as expected:
                 expected.write(result.stdout)
         failed |= check.result()
-    print(f"rewrote the transcripts' expected output from {game[-1]}: read their diff before committing it")
+    print(f"rewrote the transcripts' expected output from {shlex.join(game)}:"
+          " read their diff before committing it")
     return failed
 
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Plays the game in its page, in a real browser, as a program plays it: the
-replies on standard input are handed to the game as a pipe would hand them,
-what the game writes goes to standard output and standard error, and the exit
-status is the game's. So any driver can play the page as it plays the game.
+replies on standard input are handed to the game as a pipe would hand them
+(with no echo, as a terminal shows none of a pipe), the file that "Zapisz"
+saves at the end goes to standard output, what the game writes to its
+standard error goes to standard error, and the exit status is the game's. So
+any driver can play the page as it plays the game, and every transcript holds
+the saved file to the game's bytes.
 
 usage: play_page.py SITE SESSION_SCRIPT BROWSER EXECUTABLE < REPLIES
 
@@ -26,7 +29,7 @@ def main():
     if report is None:
         print(f"play_page.py: {problem}", file=sys.stderr)
         return 125
-    sys.stdout.buffer.write(base64.b64decode(report["output"]))
+    sys.stdout.buffer.write(base64.b64decode(report["saved"]["bytes"]))
     sys.stderr.buffer.write(base64.b64decode(report["errors"]))
     return report["status"] if isinstance(report["status"], int) else 125
 

@@ -36,7 +36,13 @@ TYPED_LINES = ["2", "1", "0"]
 TYPED_TRANSCRIPT = "rest_then_report"
 # Played on the phone: fifty-one rests, then the report and leaving.
 TOUCH_TRANSCRIPT = "many_rests"
-END_NOTICE = 'Koniec gry. Aby zagrac jeszcze raz, wybierz Enter albo "Nowa gra".'
+END_NOTICE = "Koniec gry. Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”."
+# What "Zapisz" names the saved game: the day and the hour.
+SAVED_NAME = re.compile(r"rozbitek-\d{4}-\d{2}-\d{2}-\d{4}\.txt")
+# The least contrast of a text, and of a control's edge or a focus ring, with
+# what is around it (WCAG 2.2, 1.4.3 and 1.4.11).
+LEAST_TEXT_CONTRAST = 4.5
+LEAST_EDGE_CONTRAST = 3
 # What the page and its screen-reader text must never say: the words a
 # library of the page's would bring in English.
 ENGLISH = re.compile(r"\b(the|and|of|too|much|output|announce|navigate|rows|manually|terminal|input|"
@@ -89,6 +95,20 @@ def check_page(check, report):
         check.that(not ENGLISH.search(text), f"English on the page: {text!r}")
 
 
+def without_marks(text):
+    """A live message as it is heard: the page marks one that is the same as the last
+    with a no-break space, which is not heard."""
+    return text.replace("\u00a0", "")
+
+
+def check_said_apart(check, messages):
+    """Orca drops a live message that is the same as the last one, as a duplicate: two
+    messages in a row must never reach a live region as the same text."""
+    for at, (one, other) in enumerate(zip(messages, messages[1:])):
+        check.that(one != other, f"messages {at + 1} and {at + 2} reach the live region as the same text,"
+                                 f" which a screen reader drops: {other!r}")
+
+
 def check_heard(check, report, expected, typed):
     """A screen reader hears the opening once, then each answer once, whole and in order
     (the rule lines left out), and the end of the game after the farewell; in Chromium,
@@ -96,6 +116,8 @@ def check_heard(check, report, expected, typed):
     said = answers(expected, typed)
     heard = report["heard"]
     log = [entry["text"] for entry in heard if entry["region"] == "log"]
+    check_said_apart(check, log)
+    log = [without_marks(text) for text in log]
     check.that(log == said, f"the log said {log!r}, not {said!r}")
     check.that([entry["region"] for entry in heard] == ["log"] * len(said) + ["status"],
                f"the live regions spoke in this order: {[entry['region'] for entry in heard]}")
@@ -103,7 +125,7 @@ def check_heard(check, report, expected, typed):
     # A screen reader speaks a new part of a log as a part of its own only if
     # the browser shows it as one: otherwise the whole log is new text.
     if report.get("tree"):
-        parts = [(part["role"], part["text"]) for part in report["tree"]["log"]]
+        parts = [(part["role"], without_marks(part["text"])) for part in report["tree"]["log"]]
         wanted = [("paragraph", answer) for answer in said]
         check.that(parts == wanted, f"the accessibility tree of the log holds {parts!r}, not {wanted!r}")
     answered = [entry["at"] for entry in heard if entry["region"] == "log"][1:]
@@ -131,6 +153,9 @@ def typed_session(check, play_page):
     check.that(report["statusLine"] == END_NOTICE, f"the page says {report['statusLine']!r}")
     check.that("Rozbitek" in report["title"], f"the page's title is {report['title']!r}")
     check.that(report["input"]["placeholder"] != "", "after the game the reply does not say Enter starts another")
+    check.that(report["focusRingWhole"] is True, "the reply's focus ring is cut by the text around it")
+    check.that(SAVED_NAME.fullmatch(report["saved"]["name"]), f"the saved game is named {report['saved']['name']!r}")
+    check.same(screen.encode("ascii"), base64.b64decode(report["saved"]["bytes"]), "the saved game")
     check.same(common.opening(), base64.b64decode(report["again"]["output"]), "the new game's first screen")
     check.that(report["again"]["input"]["label"] == common.PROMPT.decode("ascii"),
                f"the reply is labelled {report['again']['input']['label']!r}, not by the game's prompt")
@@ -163,7 +188,7 @@ def keys_pressed(how, transcript, phone):
         # Text that a player's own reply brings may move the text above it; nothing
         # else may move (a screen reader's click is no player's input to the browser).
         if how != "browse":
-            check.that(report["layoutShift"] == 0, f"the page moved under the player: layout shift {report['layoutShift']}")
+            check.that(report["layoutShift"] == 0, f"the page moved under the player: layout shift {report['layoutShift']}: {report['shifted']}")
         if phone:
             check_phone_layout(check, report)
     press_keys.__doc__ = (f"A whole game ({transcript}) played on the keys under the game, {how}"
@@ -172,13 +197,13 @@ def keys_pressed(how, transcript, phone):
 
 
 def check_phone_layout(check, report):
-    """On a phone: every key large enough, nothing wider than the screen, help in words
+    """On a phone: every control large enough, nothing wider than the screen, help in words
     of touch, and the phone's own keyboard left closed by the keys."""
     check.that(report["pageWidth"] <= report["windowWidth"],
                f"the page is {report['pageWidth']} px wide in a window of {report['windowWidth']}: it scrolls sideways")
-    for key in report["keys"]:
-        check.that(key["width"] >= SMALLEST_KEY_PX and key["height"] >= SMALLEST_KEY_PX,
-                   f"the key {key['label']!r} is {key['width']:.0f} by {key['height']:.0f} px")
+    for control in report["controls"]:
+        check.that(control["width"] >= SMALLEST_KEY_PX and control["height"] >= SMALLEST_KEY_PX,
+                   f"the control {control['label']!r} is {control['width']:.0f} by {control['height']:.0f} px")
     check.that(report["coarsePointer"], "the phone has no coarse pointer")
     check.that("Ctrl+D" not in report["help"], f"the help on a phone speaks of Ctrl+D: {report['help']!r}")
     check.that(report["focused"] != "reply", "tapping the keys opened the phone's keyboard")
@@ -200,10 +225,10 @@ def phone_every_transcript(check, play_page):
 def tab_order(check, play_page):
     """Tab and Shift+Tab move between the page's controls, the reply among them; the keys
     under the game are one stop, the arrows move along them, and a key pressed types."""
-    report, problem, _ = play_page({"scenario": "tabbing"})
+    order = ["again", "repeat", "save", "settings summary", "help summary", "reply", "key 1"]
+    report, problem, _ = play_page({"scenario": "tabbing", "stops": len(order) - 1})
     if not check.that(report is not None, problem):
         return
-    order = ["again", "summary", "reply", "key 1"]
     check.that(report["forward"] == order[1:], f"Tab went {report['forward']}, not {order[1:]}")
     check.that(report["backward"] == order[-2::-1], f"Shift+Tab went {report['backward']}, not {order[-2::-1]}")
     along = ["key 2", "key 3", "key 2", "key 1", "key enter", "key enter"]
@@ -316,7 +341,171 @@ def new_version(check, play_page):
     check.that(not any(url.endswith(OTHER_FILE) for url in kept), f"the worker kept a file not of the site: {kept}")
 
 
+def click_then_type(check, play_page):
+    """On a desktop, a click on the game's text leaves the reply focused, a key typed
+    while the page itself has the focus goes to the reply, a selection dragged over the
+    text for copying stays, and a paste after a click on the text is played."""
+    report, problem, _ = play_page({"scenario": "clickText", "lines": TYPED_LINES})
+    if not check.that(report is not None, problem):
+        return
+    expected = common.Case(TYPED_TRANSCRIPT).expected
+    check_game(check, report, expected)
+    focused = report["focus"]
+    check.that(focused["afterClick"] == "reply", f"after a click on the text, {focused['afterClick']} had the focus")
+    check.that(focused["blurred"] == "body", f"the page itself did not have the focus: {focused['blurred']}")
+    check.that(report["selected"].strip() != "", "the selection dragged over the text was lost")
+    check.that(focused["afterDrag"] != "reply", "a drag to select text moved the focus to the reply")
+    screen = common.screen(expected, TYPED_LINES).decode("ascii")
+    check.that(report["screen"] == screen, f"the page shows {report['screen']!r}, not {screen!r}")
+
+
+def tap_on_text(check, play_page):
+    """On a phone, a tap on the game's text leaves the phone's keyboard closed if it was,
+    and open if it was."""
+    report, problem, _ = play_page({"scenario": "clickText", "phone": True})
+    if not check.that(report is not None, problem):
+        return
+    focused = report["focus"]
+    check.that(focused["tapOnText"] != "reply", "a tap on the text opened the phone's keyboard")
+    check.that(focused["tapOnTextWhileTyping"] == "reply", "a tap on the text closed the phone's keyboard")
+
+
+# Screens on which the newest answer must show from its first line when it and
+# the menu do not fit: a phone held sideways, with its keyboard up too (which
+# leaves it 170 px of the 390), a small window, and a desktop at 400% zoom.
+SIDEWAYS_PHONE = {"width": 844, "height": 390, "deviceScaleFactor": 3, "touch": True}
+ANSWER_SCREENS = {
+    "sideways_phone": {"viewport": SIDEWAYS_PHONE},
+    "sideways_phone_keyboard_up": {"viewport": SIDEWAYS_PHONE, "keyboardUp": 170},
+    "small_window": {"viewport": {"width": 320, "height": 256}},
+    "zoom_400": {"viewport": {"width": 320, "height": 200, "deviceScaleFactor": 4}},
+}
+
+
+def answer_in_view(screen_name):
+    def answer_shown(check, play_page):
+        report, problem, _ = play_page({"scenario": "answerInView", "lines": TYPED_LINES,
+                                        **ANSWER_SCREENS[screen_name]})
+        if not check.that(report is not None, problem):
+            return
+        check_game(check, report, common.Case(TYPED_TRANSCRIPT).expected)
+        for line, view in zip(TYPED_LINES, report["views"]):
+            where = f"after {line} on {view['size']}"
+            check.that(view["firstLineInText"] and view["firstLineInView"],
+                       f"{where}, the first line of the answer is out of view: {view}")
+            if view["fits"]:
+                check.that(view["atEnd"], f"{where}, the answer fits, but the newest line is not at the bottom: {view}")
+            else:
+                check.that(view["firstLineAtTop"], f"{where}, the answer does not fit and does not start at the top: {view}")
+        check.that(not report["screenScrollsSideways"], "the game's text scrolls sideways")
+        check.that(report["pageWidth"] <= report["windowWidth"], f"the page is {report['pageWidth']} px wide")
+        for moment in ("overlaps", "overlapsAtEnd"):
+            check.that(report[moment] == [], f"parts of the page are drawn over each other: {report[moment]}")
+        check.that(report["helpInView"], "opening the help scrolled it out of view")
+        print("lines of the answer to 1 in view: " + str(report["views"][1]["linesShown"]))
+    answer_shown.__doc__ = (f"The newest answer shows from its first line on a {screen_name.replace('_', ' ')} when"
+                            " it and the menu do not fit, and keeps the newest line at the bottom when they do;"
+                            " nothing is drawn over anything else, and an opened panel stays in view.")
+    return answer_shown
+
+
+def text_follows_font_size(check, play_page):
+    """Every text of the page follows the browser's default font size: at 32 px, twice
+    the size it is at 16 px."""
+    sizes = {}
+    for font_size in (16, 32):
+        report, problem, _ = play_page({"scenario": "textSizes", "fontSize": font_size})
+        if not check.that(report is not None, problem):
+            return
+        sizes[font_size] = report["sizes"]
+    for text, size in sizes[16].items():
+        check.that(abs(sizes[32][text] - 2 * size) <= 0.1, f"the {text} text is {sizes[32][text]} px at a default"
+                   f" of 32 px, and {size} px at 16 px")
+
+
+def settings_remembered(check, play_page):
+    """On a phone, the text size and colours chosen in "Ustawienia" apply at once, doubling
+    every text at 200%, and hold the next time the page opens, online and offline, from its
+    very first frame; every control is a finger's size."""
+    theme = "sepia"
+    report, problem, _ = play_page({"scenario": "settings", "phone": True, "theme": theme})
+    if not check.that(report is not None, problem):
+        return
+    for text, size in report["sizes"].items():
+        check.that(abs(report["chosen"]["sizes"][text] - 2 * size) <= 0.1,
+                   f"at 200% the {text} text is {report['chosen']['sizes'][text]} px, not twice {size}")
+    check_phone_layout(check, report["chosen"])
+    for visit in ("reopened", "offline"):
+        frame = report[visit]
+        check.that(frame["theme"] == theme and frame["size"] == "200"
+                   and frame["rootFontSize"] == report["chosen"]["sizes"]["page"],
+                   f"the page {visit} drew its first frame with {frame}, not the {theme} colours at 200%")
+
+
+def contrast(media, themes):
+    def contrasted(check, play_page):
+        report, problem, _ = play_page({"scenario": "contrast", "media": media, "themes": themes})
+        if not check.that(report is not None, problem):
+            return
+        for seen in report["seen"]:
+            theme = seen["theme"] if not media else "forced colours"
+            for text in seen["texts"]:
+                check.that(text["ratio"] >= LEAST_TEXT_CONTRAST, f"{theme}: {text['what']} has a contrast of {text['ratio']}")
+            for edge in seen["edges"]:
+                check.that(edge["ratio"] >= LEAST_EDGE_CONTRAST, f"{theme}: the edge of {edge['what']} has a contrast of {edge['ratio']}")
+            check.that(seen["placeholder"] >= LEAST_TEXT_CONTRAST, f"{theme}: the placeholder has a contrast of {seen['placeholder']}")
+            check.that(seen["focusRing"] >= LEAST_EDGE_CONTRAST, f"{theme}: the focus ring has a contrast of {seen['focusRing']}")
+        print(", ".join(f"{seen['theme']}: text {min(text['ratio'] for text in seen['texts'])},"
+                        f" edges {min(edge['ratio'] for edge in seen['edges'])}" for seen in report["seen"]))
+    contrasted.__doc__ = ("Every text at least 4.5:1 and every control's edge and the focus ring at least 3:1"
+                          f" {'with forced colours' if media else 'in every theme'}.")
+    return contrasted
+
+
+# The reader's system preferences, and the colours the page opens in without a choice of its own.
+SYSTEM_THEMES = [({"prefers-color-scheme": "dark"}, "dark"), ({"prefers-color-scheme": "light"}, "light"),
+                 ({"prefers-contrast": "more"}, "contrast")]
+
+
+def colours_follow_system(check, play_page):
+    """Without a choice of the reader's, the page opens in the colours the system prefers:
+    dark, light, or high contrast."""
+    for media, theme in SYSTEM_THEMES:
+        if "prefers-contrast" in media and play_page.keywords["browser"] == "firefox":
+            continue  # Firefox takes the preference from the system alone
+        report, problem, _ = play_page({"scenario": "contrast", "media": media, "themes": []})
+        if check.that(report is not None, problem):
+            check.that(report["system"] == theme, f"with {media} the page opened in {report['system']}, not {theme}")
+
+
+def repeat_answer(check, play_page):
+    """"Powtórz" and Alt+R speak the newest answer once more, whole, each once, through a
+    live region of its own; the log stays as it was, and a click gives the keys back to
+    the reply."""
+    lines = TYPED_LINES[:2]
+    report, problem, _ = play_page({"scenario": "repeat", "lines": lines})
+    if not check.that(report is not None, problem):
+        return
+    newest = answers(common.Case(TYPED_TRANSCRIPT).expected, lines)[-1]
+    said = [entry["text"] for entry in report["heard"] if entry["region"] == "said"]
+    check_said_apart(check, said)
+    said = [" ".join(without_marks(text).split()) for text in said]
+    newest = " ".join(newest.split())
+    check.that(said == [newest, newest], f"the repeat said {said!r}, not {newest!r} twice")
+    check.that(report["logAfter"] == report["logBefore"], "the repeat changed the log")
+    check.that(report["focusedAfterClick"] == "reply", f"after the click, {report['focusedAfterClick']} had the focus")
+
+
 CASES = {
+    "click_then_type": click_then_type,
+    "tap_on_text": tap_on_text,
+    **{f"answer_in_view_{name}": answer_in_view(name) for name in ANSWER_SCREENS},
+    "text_follows_font_size": text_follows_font_size,
+    "settings_remembered": settings_remembered,
+    "contrast_every_theme": contrast({}, ["dark", "light", "sepia", "contrast"]),
+    "contrast_forced_colors": contrast({"forced-colors": "active"}, []),
+    "colours_follow_system": colours_follow_system,
+    "repeat_answer": repeat_answer,
     "typed_session": typed_session,
     "inserted_text": inserted_text,
     "phone_touch_game": keys_pressed("touch", TOUCH_TRANSCRIPT, phone=True),

@@ -36,20 +36,28 @@ function(hex_to_base64 hex out)
   set(${out} "${encoded}" PARENT_SCOPE)
 endfunction()
 
-# The page's one style sheet is allowed by its digest; nothing else inline is.
+# The page's one style sheet and one inline script, which sets the reader's
+# colours before the first paint, are allowed by their digests; nothing else
+# inline is.
 file(READ ${PAGE_TEMPLATE} page)
-string(FIND "${page}" "<style>" style_start)
-string(FIND "${page}" "</style>" style_end)
-if(style_start EQUAL -1 OR style_end EQUAL -1)
-  message(FATAL_ERROR "${PAGE_TEMPLATE} has no <style> element")
-endif()
-math(EXPR style_start "${style_start} + 7")
-math(EXPR style_length "${style_end} - ${style_start}")
-string(SUBSTRING "${page}" ${style_start} ${style_length} style)
-string(SHA256 style_digest "${style}")
-hex_to_base64(${style_digest} style_digest)
-set(CONTENT_SECURITY_POLICY "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; \
-style-src 'sha256-${style_digest}'; img-src 'self' data:; object-src 'none'; base-uri 'none'; \
+function(inline_digest tag out)
+  string(FIND "${page}" "<${tag}>" start)
+  string(FIND "${page}" "</${tag}>" end REVERSE)
+  if(start EQUAL -1 OR end EQUAL -1)
+    message(FATAL_ERROR "${PAGE_TEMPLATE} has no <${tag}> element")
+  endif()
+  string(LENGTH "<${tag}>" tag_length)
+  math(EXPR start "${start} + ${tag_length}")
+  math(EXPR length "${end} - ${start}")
+  string(SUBSTRING "${page}" ${start} ${length} content)
+  string(SHA256 digest "${content}")
+  hex_to_base64(${digest} digest)
+  set(${out} "sha256-${digest}" PARENT_SCOPE)
+endfunction()
+inline_digest(style style_digest)
+inline_digest(script script_digest)
+set(CONTENT_SECURITY_POLICY "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' '${script_digest}'; \
+style-src '${style_digest}'; img-src 'self' data:; object-src 'none'; base-uri 'none'; \
 form-action 'none'")
 configure_file(${PAGE_TEMPLATE} ${SITE}/index.html @ONLY)
 

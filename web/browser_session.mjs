@@ -6,7 +6,12 @@
 //
 // The request comes as JSON on standard input: {url, browser ("chromium" or
 // "firefox"), executable, phone, scenario, ...}; `phone` lays the page out on
-// an emulated phone, 390 by 844 with touch. The scenarios:
+// an emulated phone, 390 by 844 with touch; `viewport` any other screen
+// ({width, height, deviceScaleFactor, touch}: a scale of 4 is a zoom of 400%);
+// `fontSize` the browser's default font size; `media` the reader's system
+// preferences ({"prefers-color-scheme", "prefers-contrast", "forced-colors"}).
+// A file the page saves is read back from the browser's download folder.
+// The scenarios:
 //   replies   {replies}: hands the game raw bytes, as a pipe would
 //   games     {games}: several such games in turn, "Nowa gra" tapped between
 //   keys      {keys, again}: types key by key; with again, Enter after the end
@@ -23,8 +28,17 @@
 //   offline   opens the page, cuts the network (GET /__offline), opens it again
 //   update    opens the page, has the server publish a new version (GET
 //             /__new_version), and opens it until the new version shows
-import { readFileSync } from 'node:fs';
+//   clickText  clicks (or taps) the game's text, then types, pastes and drags
+//   answerInView {lines, keyboardUp}: where the newest answer is after each line
+//   textSizes  the size of each of the page's texts
+//   settings   {theme}: a text size and colours chosen, then the page opened
+//             again, online and offline
+//   contrast   the contrast of every text and control, in every theme
+//   repeat     {lines}: "Powtórz" clicked and Alt+R pressed after the answers
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 const CHROMIUM_FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -39,17 +53,71 @@ async function readRequest() {
   return JSON.parse(Buffer.concat(chunks).toString());
 }
 
-function launch(request) {
+// Where the browser saves what the page gives it to keep.
+const DOWNLOADS = mkdtempSync(join(tmpdir(), 'rozbitek-saved-'));
+
+function viewportOf(request) {
+  const viewport = request.viewport || (request.phone ? PHONE : DESKTOP);
+  return { ...viewport, isMobile: Boolean(viewport.touch || viewport.isMobile),
+    hasTouch: Boolean(viewport.touch || viewport.hasTouch) };
+}
+
+async function launch(request) {
+  const viewport = viewportOf(request);
+  const media = request.media || {};
   if (request.browser === 'firefox') {
-    // An emulated phone in Firefox: a coarse pointer and touch events, as on a phone.
-    const phonePrefs = request.phone
-      ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1, 'dom.w3c_touch_events.enabled': 1 }
-      : {};
+    const prefs = { 'browser.download.dir': DOWNLOADS, 'browser.download.folderList': 2,
+      'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false };
+    // A phone in Firefox: a coarse pointer and touch events, as on a phone.
+    if (viewport.hasTouch) {
+      Object.assign(prefs, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
+        'dom.w3c_touch_events.enabled': 1 });
+    }
+    if (viewport.deviceScaleFactor && !viewport.isMobile) {
+      prefs['layout.css.devPixelsPerPx'] = String(viewport.deviceScaleFactor);
+    }
+    if (request.fontSize) {
+      for (const group of ['x-western', 'x-unicode']) prefs[`font.size.variable.${group}`] = request.fontSize;
+    }
+    if (media['prefers-color-scheme']) {
+      prefs['layout.css.prefers-color-scheme.content-override'] = media['prefers-color-scheme'] === 'dark' ? 0 : 1;
+    }
+    if (media['forced-colors'] === 'active') prefs['browser.display.document_color_use'] = 2;
     return puppeteer.launch({ browser: 'firefox', executablePath: request.executable, headless: true,
-      extraPrefsFirefox: phonePrefs });
+      extraPrefsFirefox: prefs });
   }
-  return puppeteer.launch({ browser: 'chrome', executablePath: request.executable, headless: true,
+  const browser = await puppeteer.launch({ browser: 'chrome', executablePath: request.executable, headless: true,
     args: CHROMIUM_FLAGS });
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: DOWNLOADS });
+  return browser;
+}
+
+// What Chromium is told of the reader, page by page (Firefox takes it at launch).
+async function emulateReader(page, request) {
+  if (request.browser !== 'chromium') return;
+  const session = await page.createCDPSession();
+  if (request.fontSize) {
+    await session.send('Page.enable');
+    await session.send('Page.setFontSizes', { fontSizes: { standard: request.fontSize } });
+  }
+  const features = Object.entries(request.media || {}).map(([name, value]) => ({ name, value }));
+  if (features.length) await session.send('Emulation.setEmulatedMedia', { features });
+}
+
+// What the page saved, once the browser has written it whole: its name and bytes.
+async function saved(page, request) {
+  const before = new Set(readdirSync(DOWNLOADS));
+  await tapOrClick(page, request, '#save');
+  for (let waited = 0; waited < WAIT_MS; waited += 50) {
+    const names = readdirSync(DOWNLOADS).filter((name) => !before.has(name) && !/\.(crdownload|part)$/.test(name));
+    const partial = readdirSync(DOWNLOADS).some((name) => /\.(crdownload|part)$/.test(name));
+    if (names.length === 1 && !partial) {
+      return { name: names[0], bytes: readFileSync(join(DOWNLOADS, names[0])).toString('base64') };
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error('the page saved nothing');
 }
 
 // Runs in the page before its own scripts: notes what goes into a live region
@@ -91,9 +159,21 @@ function listen() {
   addEventListener('securitypolicyviolation', (event) => {
     window.violations.push(`${event.violatedDirective}: ${event.blockedURI || event.sample}`);
   });
+  // What the page looks like in its first frame, before it is ever painted.
+  requestAnimationFrame(() => {
+    const root = document.documentElement;
+    window.firstFrame = { theme: root.dataset.theme, size: root.dataset.size,
+      background: getComputedStyle(document.body || root).backgroundColor,
+      rootFontSize: parseFloat(getComputedStyle(root).fontSize) };
+  });
   if (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes.includes('layout-shift')) {
     new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
+      for (const entry of list.getEntries()) {
+        if (entry.hadRecentInput) continue;
+        window.layoutShift += entry.value;
+        window.shifted = (window.shifted || []).concat(entry.sources.map((source) => source.node
+          && `${source.node.id || source.node.nodeName} ${JSON.stringify(source.previousRect)} -> ${JSON.stringify(source.currentRect)}`));
+      }
     }).observe({ type: 'layout-shift', buffered: true });
   }
 }
@@ -102,7 +182,8 @@ function listen() {
 // time from opening to that prompt.
 async function open(browser, request) {
   const page = await browser.newPage();
-  await page.setViewport(request.phone ? PHONE : DESKTOP);
+  await page.setViewport(viewportOf(request));
+  await emulateReader(page, request);
   await page.evaluateOnNewDocument(listen);
   page.failedRequests = [];
   page.errors = [];
@@ -127,7 +208,7 @@ function feedAll(page, bytes) {
 function gameState() {
   const reply = document.getElementById('reply');
   const screen = document.getElementById('screen');
-  const visible = (element) => element && element.getClientRects().length > 0;
+  const visible = (element) => element && element.checkVisibility();
   const within = (inner, outer) => inner.top >= outer.top - 1 && inner.bottom <= outer.bottom + 1;
   return {
     output: window.rozbitek.output('written'),
@@ -138,16 +219,27 @@ function gameState() {
     repliesSent: window.repliesSent,
     violations: window.violations,
     layoutShift: window.layoutShift,
+    shifted: window.shifted || [],
     statusLine: document.getElementById('status').textContent,
     title: document.title,
     help: [...document.querySelectorAll('details p')].filter((p) => getComputedStyle(p).display !== 'none')
       .map((p) => p.textContent).join('\n'),
     input: { label: reply.labels[0].textContent, placeholder: reply.placeholder,
       inputmode: reply.getAttribute('inputmode') },
-    keys: [...document.querySelectorAll('#keys button, #again')].filter(visible).map((key) => {
-      const box = key.getBoundingClientRect();
-      return { label: key.textContent, width: box.width, height: box.height };
+    controls: [...document.querySelectorAll('button, summary, select, input')].filter(visible).map((control) => {
+      const box = control.getBoundingClientRect();
+      return { label: control.id || control.textContent.trim(), width: box.width, height: box.height };
     }),
+    // The reply's focus ring, drawn whole inside the scrolling text that holds it.
+    focusRingWhole: (() => {
+      if (document.activeElement !== reply) return null;
+      const style = getComputedStyle(reply);
+      const reach = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+      const box = reply.getBoundingClientRect();
+      const room = screen.getBoundingClientRect();
+      return reach > 0 && box.left - reach >= room.left - 0.5 && box.right + reach <= room.left + screen.clientWidth + 0.5
+        && box.top - reach >= room.top - 0.5 && box.bottom + reach <= room.top + screen.clientHeight + 0.5;
+    })(),
     // The reply, and the prompt beside it, in view at the foot of the game's text.
     replyInView: within(reply.getBoundingClientRect(), screen.getBoundingClientRect())
       && within(reply.getBoundingClientRect(), document.documentElement.getBoundingClientRect()),
@@ -165,6 +257,119 @@ function gameState() {
         .map((node) => node.data.trim())
         .concat(['aria-label', 'placeholder', 'title', 'alt'].map((name) => element.getAttribute(name) || '')))
       .filter((text) => text),
+  };
+}
+
+// Where the newest answer stands: its first line, within the game's text and
+// within the part of the page in view; whether it fits with what follows it;
+// and whether the text then keeps its newest line at the bottom.
+function answerView() {
+  const screen = document.getElementById('screen');
+  const newest = document.getElementById('log').lastElementChild;
+  const walker = document.createTreeWalker(newest, NodeFilter.SHOW_TEXT);
+  let first = walker.nextNode();
+  while (first && first.data === '') first = walker.nextNode();
+  const range = document.createRange();
+  range.setStart(first, 0);
+  range.setEnd(first, 1);
+  const line = range.getBoundingClientRect();
+  const room = screen.getBoundingClientRect();
+  const roomBottom = room.top + screen.clientHeight;
+  const view = window.visualViewport || { offsetTop: 0, height: window.innerHeight };
+  const lineHeight = parseFloat(getComputedStyle(newest).lineHeight);
+  const rest = screen.scrollHeight - newest.offsetTop;
+  return {
+    size: `${window.innerWidth}x${window.innerHeight}`,
+    firstLineInText: line.top >= room.top - 1 && line.bottom <= roomBottom + 1,
+    firstLineInView: line.top >= view.offsetTop - 1 && line.bottom <= view.offsetTop + view.height + 1,
+    firstLineAtTop: Math.abs(line.top - room.top) <= lineHeight,
+    fits: rest <= screen.clientHeight + 1,
+    atEnd: screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 1,
+    linesShown: Math.round(Math.min(roomBottom - line.top, view.offsetTop + view.height - line.top) / lineHeight),
+  };
+}
+
+// Every two parts of the page that are drawn over each other: the controls,
+// the game's text and each block of the page's own text, where its text is.
+function overlaps() {
+  const parts = [...document.querySelectorAll('h1, button, summary, select, #screen, #status, footer')]
+    .filter((part) => part.checkVisibility());
+  const boxOf = (part) => {
+    if (!['H1', 'P', 'FOOTER'].includes(part.tagName)) return part.getBoundingClientRect();
+    const range = document.createRange();
+    range.selectNodeContents(part);
+    return range.getBoundingClientRect();
+  };
+  const found = [];
+  parts.forEach((one, at) => {
+    const a = boxOf(one);
+    for (const other of parts.slice(at + 1)) {
+      const b = boxOf(other);
+      const width = Math.min(a.right, b.right) - Math.max(a.left, b.left);
+      const height = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+      if (width > 1 && height > 1 && a.width > 0 && b.width > 0) found.push(`${one.id || one.tagName} over ${other.id || other.tagName}`);
+    }
+  });
+  return found;
+}
+
+// The size in px of each of the page's texts, by what it is.
+function textSizes() {
+  const size = (selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize);
+  return { page: size('html'), game: size('#log p'), prompt: size('#prompt'), reply: size('#reply'), heading: size('h1'),
+    help: size('#help p'), keys: size('#keys button'), controls: size('#again'), status: size('#status'),
+    footer: size('footer') };
+}
+
+// The contrast of every text against what it stands on, of every control's
+// edge against what is around it, of the reply's placeholder, and of the
+// focus ring, as WCAG computes them from the colours the browser gives.
+function contrast() {
+  const rgb = (color) => {
+    const parts = color.match(/[\d.]+/g).map(Number);
+    return parts.length === 4 && parts[3] === 0 ? null : parts.slice(0, 3);
+  };
+  const luminance = (color) => {
+    const [r, g, b] = color.map((part) => {
+      const value = part / 255;
+      return value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const ratio = (one, other) => {
+    const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+    return Math.round((light + 0.05) / (dark + 0.05) * 100) / 100;
+  };
+  const background = (element) => {
+    for (let at = element; at; at = at.parentElement) {
+      const color = rgb(getComputedStyle(at).backgroundColor);
+      if (color) return color;
+    }
+    return [255, 255, 255];
+  };
+  const visible = (element) => element.checkVisibility() && !element.closest('.unseen');
+  const name = (element) => `${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ''}`
+    + ` "${element.textContent.trim().slice(0, 24)}"`;
+  const texts = [...document.querySelectorAll('body *')].filter((element) => visible(element)
+    && [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.data.trim()))
+    .map((element) => ({ what: name(element), ratio: ratio(rgb(getComputedStyle(element).color), background(element)) }));
+  const edges = [...document.querySelectorAll('button, summary, select, #reply')].filter(visible).map((control) => {
+    const style = getComputedStyle(control);
+    const around = background(control.parentElement);
+    const sides = ['Top', 'Right', 'Bottom', 'Left'].filter((side) => parseFloat(style[`border${side}Width`]) > 0)
+      .map((side) => ratio(rgb(style[`border${side}Color`]), around));
+    const fill = rgb(style.backgroundColor);
+    return { what: name(control), ratio: Math.max(...sides, fill ? ratio(fill, around) : 1) };
+  });
+  const reply = document.getElementById('reply');
+  reply.focus();
+  const replyStyle = getComputedStyle(reply);
+  return {
+    theme: document.documentElement.dataset.theme,
+    texts,
+    edges,
+    placeholder: ratio(rgb(getComputedStyle(reply, '::placeholder').color), background(reply)),
+    focusRing: ratio(rgb(replyStyle.outlineColor), background(reply.parentElement)),
   };
 }
 
@@ -192,6 +397,25 @@ async function finished(page, request) {
 async function tap(page, element) {
   const box = await element.boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// A finger drawn up over an element, from its lower part to its top, as a phone
+// scrolls. Firefox's remote touch does not pan: there the player's scroll is a wheel's.
+async function swipeUp(page, selector) {
+  const element = await page.$(selector);
+  const box = await element.boundingBox();
+  const x = box.x + box.width / 2;
+  const scrolled = () => element.evaluate((scroller) => scroller.scrollTop);
+  const before = await scrolled();
+  const touch = await page.touchscreen.touchStart(x, box.y + box.height - 5);
+  for (let step = 1; step <= 10; step++) await touch.move(x, box.y + box.height - 5 - step * (box.height - 10) / 10);
+  await touch.end();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  if (await scrolled() === before) {
+    await page.mouse.move(x, box.y + box.height / 2);
+    await page.mouse.wheel({ deltaY: Math.round(box.height) });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+  }
 }
 
 async function tapOrClick(page, request, selector) {
@@ -225,7 +449,8 @@ async function pressKeys(page, request, lines) {
 // What has focus, as a test names it.
 function focusedName() {
   const element = document.activeElement;
-  return element.dataset.key ? `key ${element.dataset.key}` : element.id || element.tagName.toLowerCase();
+  if (element.dataset.key) return `key ${element.dataset.key}`;
+  return element.id || `${element.parentElement.id ? `${element.parentElement.id} ` : ''}${element.tagName.toLowerCase()}`;
 }
 
 async function pressed(page, key, times) {
@@ -241,7 +466,7 @@ const scenarios = {
   async replies(browser, request) {
     const [page, firstPromptMs] = await open(browser, request);
     await feedAll(page, request.replies);
-    return { firstPromptMs, ...(await finished(page, request)) };
+    return { firstPromptMs, ...(await finished(page, request)), saved: await saved(page, request) };
   },
 
   // Every game of `games` in turn on the same page, each started with a tap on
@@ -267,7 +492,7 @@ const scenarios = {
     const [page, firstPromptMs] = await open(browser, request);
     await page.click('#reply');
     for (const key of request.keys) await page.keyboard.press(key);
-    const report = { firstPromptMs, ...(await finished(page, request)) };
+    const report = { firstPromptMs, ...(await finished(page, request)), saved: await saved(page, request) };
     if (request.again) {
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => window.rozbitek.status === null && window.rozbitek.waiting,
@@ -343,9 +568,10 @@ const scenarios = {
   async tabbing(browser, request) {
     const [page] = await open(browser, request);
     await page.focus('#again');
-    const forward = await pressed(page, 'Tab', 3);
+    const stops = request.stops;
+    const forward = await pressed(page, 'Tab', stops);
     const backward = [];
-    for (let time = 0; time < 3; time++) {
+    for (let time = 0; time < stops; time++) {
       await page.keyboard.down('Shift');
       await page.keyboard.press('Tab');
       await page.keyboard.up('Shift');
@@ -454,6 +680,158 @@ const scenarios = {
   },
 };
 
+// Types a line and Enter as the player of this screen does: on the page's keys
+// on a phone whose own keyboard is closed, and on a keyboard elsewhere; then
+// waits for the answer.
+async function typeLine(page, request, line, onKeys) {
+  if (onKeys) {
+    for (const key of [...line, 'enter']) await tap(page, await page.$(`#keys [data-key="${key}"]`));
+  } else {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+  }
+  await page.waitForFunction(() => window.rozbitek.waiting || window.rozbitek.status !== null, { timeout: WAIT_MS });
+}
+
+// The middle of the first line of the game's text, where a player clicks to read it.
+async function textPoint(page) {
+  return page.evaluate(() => {
+    const box = document.querySelector('#log p:last-child').getClientRects()[0];
+    return { x: box.left + Math.min(box.width / 2, 40), y: box.top + 8 };
+  });
+}
+
+Object.assign(scenarios, {
+  async clickText(browser, request) {
+    const [page] = await open(browser, request);
+    const focus = {};
+    if (request.phone) {
+      // A tap on the text leaves the phone's keyboard as it was: closed, or open.
+      let point = await textPoint(page);
+      await page.touchscreen.tap(point.x, point.y);
+      focus.tapOnText = await page.evaluate(focusedName);
+      await tap(page, await page.$('#reply'));
+      point = await textPoint(page);
+      await page.touchscreen.tap(point.x, point.y);
+      focus.tapOnTextWhileTyping = await page.evaluate(focusedName);
+      return { focus };
+    }
+    const click = async () => {
+      const point = await textPoint(page);
+      await page.mouse.click(point.x, point.y);
+    };
+    await click();
+    focus.afterClick = await page.evaluate(focusedName);
+    await typeLine(page, request, request.lines[0]);
+    // The page itself focused, as after a click on a blank part of it.
+    await page.evaluate(() => document.activeElement.blur());
+    focus.blurred = await page.evaluate(focusedName);
+    await typeLine(page, request, request.lines[1]);
+    // A selection dragged over the text, for copying, stays.
+    const box = await page.evaluate(() => {
+      const rect = document.querySelector('#log p:last-child').getClientRects()[0];
+      return { left: rect.left + 2, top: rect.top + 6, right: rect.left + Math.min(rect.width, 200) };
+    });
+    await page.mouse.move(box.left, box.top);
+    await page.mouse.down();
+    await page.mouse.move(box.right, box.top + 20, { steps: 5 });
+    await page.mouse.up();
+    const selected = await page.evaluate(() => document.getSelection().toString());
+    focus.afterDrag = await page.evaluate(focusedName);
+    // A paste after a click on the text goes to the game.
+    await click();
+    await page.evaluate((text) => navigator.clipboard.writeText(text), `${request.lines[2]}\n`);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('v');
+    await page.keyboard.up('Control');
+    return { focus, selected, ...(await finished(page, request)) };
+  },
+
+  async answerInView(browser, request) {
+    const [page] = await open(browser, request);
+    const viewport = viewportOf(request);
+    if (request.keyboardUp) {
+      // The player swipes the text up to the reply, when the opening does not fit, and taps
+      // it: the phone's keyboard opens, and takes the lower part of the screen.
+      await swipeUp(page, '#screen');
+      await tap(page, await page.$('#reply'));
+      await page.setViewport({ ...viewport, height: request.keyboardUp });
+    } else if (!viewport.hasTouch) {
+      await page.focus('#reply');
+    }
+    const views = [];
+    for (const line of request.lines) {
+      await typeLine(page, request, line, viewport.hasTouch && !request.keyboardUp);
+      // A moment for the page to settle, as a player takes before reading.
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      views.push(await page.evaluate(answerView));
+    }
+    const report = { views, overlaps: await page.evaluate(overlaps), ...(await finished(page, request)),
+      overlapsAtEnd: await page.evaluate(overlaps) };
+    // A panel the player opens stays where they opened it.
+    await tapOrClick(page, { phone: viewport.hasTouch }, '#help summary');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    report.helpInView = await page.evaluate(() => {
+      const summary = document.querySelector('#help summary').getBoundingClientRect();
+      return summary.top >= 0 && summary.bottom <= window.innerHeight;
+    });
+    return report;
+  },
+
+  async textSizes(browser, request) {
+    const [page] = await open(browser, request);
+    return { sizes: await page.evaluate(textSizes) };
+  },
+
+  async settings(browser, request) {
+    const [page] = await open(browser, request);
+    const sizes = await page.evaluate(textSizes);
+    await tapOrClick(page, request, '#settings summary');
+    await page.select('#text-size', '200');
+    await page.select('#theme', request.theme);
+    const chosen = { sizes: await page.evaluate(textSizes), ...(await page.evaluate(gameState)) };
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
+    await page.close();
+    const [again] = await open(browser, request);
+    const reopened = await again.evaluate(() => window.firstFrame);
+    await again.close();
+    await fetch(new URL('/__offline', request.url));
+    const [offline] = await open(browser, request);
+    return { sizes, chosen, reopened, offline: await offline.evaluate(() => window.firstFrame) };
+  },
+
+  async contrast(browser, request) {
+    const [page] = await open(browser, request);
+    const system = await page.evaluate(() => document.documentElement.dataset.theme);
+    await tapOrClick(page, request, '#settings summary');
+    // Ended, so that the reply shows its placeholder.
+    await feedAll(page, [...Buffer.from('0\n')]);
+    await page.waitForFunction(() => window.rozbitek.status !== null, { timeout: WAIT_MS });
+    const themes = request.media && request.media['forced-colors'] ? [''] : request.themes;
+    const seen = [];
+    for (const theme of themes) {
+      await page.select('#theme', theme);
+      seen.push(await page.evaluate(contrast));
+    }
+    return { system, seen };
+  },
+
+  async repeat(browser, request) {
+    const [page] = await open(browser, request);
+    await page.focus('#reply');
+    for (const line of request.lines) await typeLine(page, request, line);
+    const logBefore = await page.evaluate(() => document.getElementById('log').childElementCount);
+    await page.click('#repeat');
+    const focusedAfterClick = await page.evaluate(focusedName);
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyR');
+    await page.keyboard.up('Alt');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    return { logBefore, focusedAfterClick, ...(await page.evaluate(gameState)),
+      logAfter: await page.evaluate(() => document.getElementById('log').childElementCount) };
+  },
+});
+
 const request = await readRequest();
 const browser = await launch(request);
 try {
@@ -461,4 +839,5 @@ try {
   process.stdout.write(JSON.stringify({ browserVersion: await browser.version(), ...report }));
 } finally {
   await browser.close();
+  rmSync(DOWNLOADS, { recursive: true, force: true });
 }

@@ -9,7 +9,8 @@ bus and an accessibility bus of its own, speech-dispatcher speaking into
 ALSA's null device, Orca without braille, and the browser showing the site,
 served by site_server.py. What Orca speaks is read from its debug log, each
 utterance at the time Orca logged it. The actions: the page opens; 2 and 1
-typed with Enter; the keys 2 and Enter under the game clicked with the
+typed with Enter; 2 twice more, for the same answer twice in a row; the newest answer asked for again with Alt+R and with a
+click on "Powtórz"; the keys 2 and Enter under the game clicked with the
 mouse; 1 and Enter, then 0 and Enter, pressed as a screen reader's browse
 mode presses buttons (their accessible action, no pointer); then Tab, Tab
 and Shift+Tab. Nothing is judged: this is for a person to read. Orca's own
@@ -134,6 +135,10 @@ def main():
         xdo("windowfocus", windows[-1])
         act("typed 2, Enter", lambda: (xdo("type", "--delay", "80", "2"), xdo("key", "Return")))
         act("typed 1, Enter", lambda: (xdo("type", "--delay", "80", "1"), xdo("key", "Return")))
+        act("typed 2, Enter", lambda: (xdo("type", "--delay", "80", "2"), xdo("key", "Return")))
+        act("typed 2, Enter, the same answer again", lambda: (xdo("type", "--delay", "80", "2"), xdo("key", "Return")))
+        act("Alt+R: the answer once more", lambda: xdo("key", "alt+r"))
+        act("clicked Powtórz", lambda: click("Powtórz"))
         act("clicked the keys 2 and Enter", lambda: (click("2"), click("Enter")))
         act("browse mode: pressed the keys 1 and Enter", lambda: (press_as_browse_mode("1"),
                                                                   press_as_browse_mode("Enter")))

@@ -10,24 +10,34 @@
   // Characters of the game kept on the page, as a terminal keeps a few
   // thousand rows: enough to read a long game back, never enough to slow it.
   const SCROLLBACK = 200000;
+  // Characters of a game kept for "Zapisz": the whole of any game a person
+  // plays, and the newest part of one that an endless paste played.
+  const RECORD_LIMIT = 8 << 20;
   // A line of hyphens alone is a rule under a heading: decoration, shown but
   // not read aloud.
   const RULE = /^-{2,}$/;
   // The end of a game is told a moment after its last answer, so that the two
   // are never read aloud out of order.
   const END_NOTICE_DELAY_MS = 100;
-  const END_NOTICE = ' Aby zagrac jeszcze raz, wybierz Enter albo "Nowa gra".';
+  const END_NOTICE = ' Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.';
   // The longest the game plays on without letting the page answer the
   // player, however much was pasted (a browser's long task).
   const LONGEST_PLAY_MS = 50;
+  // How long after the player last touched the text a scroll is taken for
+  // theirs, a phone's fling included.
+  const PLAYER_SCROLL_MS = 3000;
+  // The page's controls, which keep their own clicks, keys and pastes.
+  const CONTROLS = 'button, summary, details, select, input, label, a';
   const touchFirst = matchMedia('(pointer: coarse)').matches;
 
+  const main = document.querySelector('main');
   const screen = document.getElementById('screen');
   const log = document.getElementById('log');
   const replyLine = document.getElementById('line');
   const prompt = document.getElementById('prompt');
   const reply = document.getElementById('reply');
   const statusLine = document.getElementById('status');
+  const said = document.getElementById('said');
   const againButton = document.getElementById('again');
   const keys = [...document.querySelectorAll('#keys button')];
   const encoder = new TextEncoder();
@@ -59,7 +69,12 @@
     waiting: false,
     feed: (bytes) => hand(Uint8Array.from(bytes)),
     end: () => endInput(),
-    screen: () => log.textContent + prompt.textContent,
+    // What the page shows of the game.
+    screen: () => {
+      const shown = log.cloneNode(true);
+      shown.querySelectorAll('.again').forEach((mark) => mark.remove());
+      return shown.textContent + prompt.textContent;
+    },
     // All the bytes written to standard output (or error), in base64.
     output: (which = 'written') => {
       let binary = '';
@@ -72,6 +87,29 @@
     },
   };
   window.rozbitek = page;
+
+  // The game as a terminal shows it, for "Zapisz": every text the game wrote,
+  // with the player's lines echoed where they were sent. Kept in blocks, so
+  // that the oldest can go when a game grows past the limit.
+  let record = { blocks: [], pieces: [], length: 0, cut: false };
+  function keep(text) {
+    record.pieces.push(text);
+    record.length += text.length;
+    if (record.pieces.length === 1024) {
+      record.blocks.push(record.pieces.join(''));
+      record.pieces = [];
+    }
+    while (record.length > RECORD_LIMIT && record.blocks.length > 0) {
+      record.length -= record.blocks.shift().length;
+      record.cut = true;
+    }
+  }
+
+  function recorded() {
+    const text = record.blocks.join('') + record.pieces.join('');
+    // A record that lost its beginning starts at a whole line.
+    return record.cut ? text.slice(text.indexOf('\n') + 1) : text;
+  }
 
   function wake() {
     if (wakeReader) {
@@ -120,10 +158,10 @@
     } else {
       // The prompt was read aloud as the reply's label already.
       if (carried) {
-        const said = document.createElement('span');
-        said.setAttribute('aria-hidden', 'true');
-        said.textContent = carried;
-        paragraph.append(said);
+        const spoken = document.createElement('span');
+        spoken.setAttribute('aria-hidden', 'true');
+        spoken.textContent = carried;
+        paragraph.append(spoken);
       }
       paragraph.append(echoed);
     }
@@ -142,9 +180,12 @@
         text += line + '\n';
       }
     }
-    paragraph.append(text);
+    // The mark of a message said again goes at the end of its last line.
+    paragraph.append(text.slice(0, -1));
+    markIfSaidAgain(paragraph, text.slice(-1));
     partial = unshown.slice(cut);
     carried = echoed = unshown = '';
+    said.replaceChildren();
     log.append(paragraph);
     prompt.textContent = partial;
     if (replyLine.hidden && partial) {
@@ -158,20 +199,98 @@
       shownCharacters -= log.firstElementChild.textContent.length;
       log.firstElementChild.remove();
     }
-    screen.scrollTop = screen.scrollHeight;
+    following = 'answer';
+    place(true);
   }
 
-  // The newest text stays in view when its place changes size, as when a
-  // phone's keyboard opens, unless the player has scrolled back to read.
-  let followingText = true;
-  screen.addEventListener('scroll', () => {
-    followingText = screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 2;
-  });
-  new ResizeObserver(() => {
-    if (followingText) {
-      screen.scrollTop = screen.scrollHeight;
+  // Orca drops a live message whose text is the same as the last one it was
+  // given, as a duplicate: the second of two rests in a row, or "Powtórz"
+  // pressed twice, would be silent. So a message the same as the last gets a
+  // no-break space at its end, which nothing shows and nobody hears.
+  let lastSaid = '';
+  function markIfSaidAgain(message, after = '') {
+    const spoken = (node) => (node.nodeType === Node.TEXT_NODE ? node.data
+      : node.nodeType !== Node.ELEMENT_NODE || node.getAttribute('aria-hidden') === 'true' ? ''
+        : [...node.childNodes].map(spoken).join(''));
+    let text = spoken(message).replace(/\s+/g, ' ').trim();
+    if (text === lastSaid) {
+      const mark = document.createElement('span');
+      mark.className = 'again';
+      mark.textContent = '\u00a0';
+      message.append(mark);
+      text += '\u00a0';
     }
-  }).observe(screen);
+    message.append(after);
+    lastSaid = text;
+  }
+
+  // The newest answer in view from its first line: when it and the menu
+  // after it do not fit, the menu waits below, as a long text is paged; when
+  // they fit, the text keeps its newest line at the bottom. `following` is
+  // 'answer' after each answer, 'end' once the player scrolls to the newest
+  // line, and null while they read back, when nothing moves the text.
+  let following = 'answer';
+  let placedTop = 0;
+  let playerTouchedAt = -Infinity;
+  // The page as a whole is scrolled for a new answer or a window of another
+  // size (a phone's keyboard), never for a panel the player opened.
+  function place(wholePage) {
+    const newest = log.lastElementChild;
+    if (!following || !newest) {
+      return;
+    }
+    const end = screen.scrollHeight - screen.clientHeight;
+    screen.scrollTop = following === 'answer' ? Math.min(newest.offsetTop, end) : end;
+    placedTop = screen.scrollTop;
+    if (following === 'answer' && wholePage) {
+      bringIntoView(newest);
+    }
+  }
+
+  // On a screen too small for the whole page, which then scrolls as a whole,
+  // the answer's first line is brought into the part of the page in view.
+  function bringIntoView(newest) {
+    const view = window.visualViewport;
+    const viewTop = view ? view.offsetTop : 0;
+    const viewHeight = view ? view.height : window.innerHeight;
+    const box = screen.getBoundingClientRect();
+    const top = Math.max(newest.getBoundingClientRect().top, box.top);
+    let by = 0;
+    if (top < viewTop || box.bottom - top > viewHeight) {
+      by = top - viewTop;
+    } else if (box.bottom > viewTop + viewHeight) {
+      by = box.bottom - viewTop - viewHeight;
+    }
+    if (Math.abs(by) >= 1) {
+      window.scrollBy(0, by);
+    }
+  }
+
+  const playerTouched = () => { playerTouchedAt = performance.now(); };
+  for (const event of ['wheel', 'touchmove', 'pointerdown', 'keydown']) {
+    screen.addEventListener(event, playerTouched, { passive: true });
+  }
+  screen.addEventListener('scroll', () => {
+    if (Math.abs(screen.scrollTop - placedTop) <= 1 || performance.now() - playerTouchedAt > PLAYER_SCROLL_MS) {
+      return;
+    }
+    following = screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 2 ? 'end' : null;
+    placedTop = screen.scrollTop;
+  });
+  // A phone's keyboard opening, a panel opening above the text, another text
+  // size: the text keeps showing what it showed.
+  const resized = new ResizeObserver(() => place(false));
+  resized.observe(screen);
+  resized.observe(log);
+  // A keyboard opening changes the height of what is in view; a scroll bar
+  // appearing, its width only.
+  const view = window.visualViewport || window;
+  const viewHeight = () => view.height || view.innerHeight;
+  let heightSeen = viewHeight();
+  view.addEventListener('resize', () => {
+    place(viewHeight() !== heightSeen);
+    heightSeen = viewHeight();
+  });
 
   // The game's standard streams (page_stdio.js), for one game: once another
   // has started, this one reads the end of its input, writes nowhere, and is
@@ -216,9 +335,16 @@
         });
       },
       write(fd, bytes) {
-        if (current()) {
-          (fd === 1 ? page.written : page.errors).push(bytes);
-          unshown += decoder.decode(bytes, { stream: true });
+        if (!current()) {
+          return;
+        }
+        if (fd === 1) {
+          page.written.push(bytes);
+          const text = decoder.decode(bytes, { stream: true });
+          unshown += text;
+          keep(text);
+        } else {
+          page.errors.push(bytes);
         }
       },
     };
@@ -231,6 +357,7 @@
     partial = '';
     prompt.textContent = '';
     echoed += text;
+    keep(text);
     hand(encoder.encode(text));
   }
 
@@ -269,6 +396,23 @@
     }
   }
 
+  // A paste is typed as it comes: each of its line ends is an Enter, however
+  // many there are and however long its lines. One with no line end goes
+  // into the reply as any paste does.
+  function paste(text) {
+    const lines = text.split(/\r\n|\r|\n/);
+    const last = lines.pop();
+    if (!playing || lines.length === 0) {
+      insert(lines.join('') + last);
+      return;
+    }
+    const before = reply.value.slice(0, reply.selectionStart);
+    reply.value = reply.value.slice(reply.selectionEnd);
+    reply.setSelectionRange(0, 0);
+    send(`${before}${lines.join('\n')}\n`);
+    insert(last);
+  }
+
   document.getElementById('line').addEventListener('submit', (event) => {
     event.preventDefault();
     press('enter');
@@ -289,27 +433,71 @@
     }
   });
 
-  // A paste is typed as it comes: each of its line ends is an Enter, however
-  // many there are and however long its lines. One with no line end goes
-  // into the reply as any paste does.
-  reply.addEventListener('paste', (event) => {
-    const text = event.clipboardData ? event.clipboardData.getData('text') : '';
-    const lines = text.split(/\r\n|\r|\n/);
-    if (lines.length === 1) {
+  // Typing always reaches the game. A click on the game's text that selects
+  // nothing leaves the reply focused, as a terminal takes the keys wherever
+  // it is clicked; a selection made for copying stays. On a touch screen the
+  // phone's keyboard opens only when the player taps the reply: a tap on the
+  // text keeps it open if it was, and opens it if it was not.
+  let pointer = 'mouse';
+  let replyWasFocused = false;
+  document.addEventListener('pointerdown', (event) => {
+    pointer = event.pointerType;
+    replyWasFocused = document.activeElement === reply;
+  }, true);
+  document.addEventListener('mousedown', (event) => {
+    if (pointer === 'touch' && replyWasFocused && !event.target.closest(CONTROLS)) {
+      event.preventDefault();
+    }
+  });
+  document.addEventListener('click', (event) => {
+    if (event.target.closest(CONTROLS) || !document.getSelection().isCollapsed
+        || (pointer === 'touch' && !replyWasFocused)) {
+      return;
+    }
+    reply.focus({ preventScroll: true });
+  });
+  // A key typed while no control has the focus goes to the reply.
+  document.addEventListener('keydown', (event) => {
+    if (event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey && event.code === 'KeyR') {
+      event.preventDefault();
+      repeat();
+      return;
+    }
+    if (event.defaultPrevented || event.ctrlKey || event.metaKey || event.altKey || event.isComposing
+        || event.target.closest(CONTROLS)) {
+      return;
+    }
+    if (event.key === 'Enter') {
+      press('enter');
+    } else if (event.key === 'Backspace') {
+      erase();
+    } else if ([...event.key].length === 1) {
+      insert(event.key);
+    } else {
       return;
     }
     event.preventDefault();
-    const last = lines.pop();
-    if (!playing) {
-      insert(lines.join('') + last);
+    reply.focus({ preventScroll: true });
+  });
+  // A paste anywhere on the page goes to the reply.
+  document.addEventListener('paste', (event) => {
+    const text = event.clipboardData ? event.clipboardData.getData('text') : '';
+    const inReply = event.target === reply;
+    if ((!inReply && event.target.closest(CONTROLS)) || (inReply && !/[\r\n]/.test(text))) {
       return;
     }
-    const before = reply.value.slice(0, reply.selectionStart);
-    reply.value = reply.value.slice(reply.selectionEnd);
-    reply.setSelectionRange(0, 0);
-    send(`${before}${lines.join('\n')}\n`);
-    insert(last);
+    event.preventDefault();
+    if (!inReply && !touchFirst) {
+      reply.focus({ preventScroll: true });
+    }
+    paste(text);
   });
+
+  // While a phone's own keyboard is open, the keys under the game give way.
+  if (touchFirst) {
+    reply.addEventListener('focus', () => main.classList.add('typing'));
+    reply.addEventListener('blur', () => main.classList.remove('typing'));
+  }
 
   // The keys under the game, one stop for Tab, the arrows moving between
   // them. A pointer on them never takes the focus, so that a keyboard goes on
@@ -352,6 +540,55 @@
       keys[to].focus();
     }
   });
+
+  // "Powtórz": the newest answer read aloud once more, whole, through a live
+  // region of its own; it leaves the log as it was.
+  function repeat() {
+    const newest = log.lastElementChild;
+    if (newest) {
+      const again = newest.cloneNode(true);
+      again.querySelectorAll('.again').forEach((mark) => mark.remove());
+      markIfSaidAgain(again);
+      said.replaceChildren(again);
+    }
+  }
+
+  // "Zapisz": the game so far as a text file, named with the day and the hour.
+  function save() {
+    const now = new Date();
+    const two = (number) => String(number).padStart(2, '0');
+    const link = document.createElement('a');
+    link.download = `rozbitek-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`
+      + `-${two(now.getHours())}${two(now.getMinutes())}.txt`;
+    link.href = URL.createObjectURL(new Blob([recorded()], { type: 'text/plain' }));
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // A click with a pointer gives the keys back to the reply; a screen
+  // reader's, with no pointer, leaves its focus where the reader is.
+  function control(id, action) {
+    document.getElementById(id).addEventListener('click', (event) => {
+      action();
+      if (event.detail > 0) {
+        focusReply();
+      }
+    });
+  }
+  control('repeat', repeat);
+  control('save', save);
+
+  // The reader's text size and colours (set before the first paint by the
+  // page's own first script), remembered across visits.
+  const settings = window.rozbitekSettings;
+  const choices = { size: document.getElementById('text-size'), theme: document.getElementById('theme') };
+  for (const [name, choice] of Object.entries(choices)) {
+    choice.value = settings.chosen()[name] || (name === 'size' ? '100' : '');
+    choice.addEventListener('change', () => settings.choose({ ...settings.chosen(), [name]: choice.value }));
+  }
+  for (const query of ['(prefers-contrast: more)', '(prefers-color-scheme: light)']) {
+    matchMedia(query).addEventListener('change', () => settings.apply());
+  }
 
   // The game's WebAssembly, compiled once and started afresh for every game.
   let compiled = null;
@@ -419,12 +656,15 @@
     partial = carried = echoed = unshown = '';
     decoder.decode();
     shownCharacters = 0;
+    record = { blocks: [], pieces: [], length: 0, cut: false };
+    following = 'answer';
     page.written = [];
     page.errors = [];
     page.status = null;
     page.waiting = false;
     playingSince = performance.now();
     log.replaceChildren();
+    said.replaceChildren();
     prompt.textContent = '';
     reply.value = '';
     reply.placeholder = '';
@@ -451,16 +691,18 @@
     }
     failLoading = null;
     playing = null;
-    unshown += decoder.decode();
+    const rest = decoder.decode();
+    unshown += rest;
+    keep(rest);
     show();
     page.status = status;
     page.waiting = false;
     reply.placeholder = 'Enter: nowa gra';
     let notice = 'Koniec gry.';
     if (!loaded) {
-      notice = 'Nie udalo sie wczytac gry: sprawdz polaczenie z siecia.';
+      notice = 'Nie udało się wczytać gry: sprawdź połączenie z siecią.';
     } else if (status !== 0) {
-      notice = 'Gra przerwana: konsola zawiodla.';
+      notice = 'Gra przerwana: konsola zawiodła.';
     }
     endNotice = setTimeout(() => { statusLine.textContent = notice + END_NOTICE; }, END_NOTICE_DELAY_MS);
   }

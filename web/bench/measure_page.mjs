@@ -74,8 +74,10 @@ async function visits(request) {
   const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: FLAGS });
   try {
     const cold = await visit(browser, request.url);
+    // As a phone's player types: a tap on the reply opens the phone's keyboard.
+    await cold.tap('#reply');
     for (const reply of ['2', '1', '3']) {
-      await cold.type('#reply', reply);
+      await cold.keyboard.type(reply);
       await cold.keyboard.press('Enter');
       await cold.waitForFunction(() => window.rozbitek.waiting, { timeout: WAIT_MS });
     }

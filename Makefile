@@ -78,7 +78,7 @@ play-web: web
 	python3 web/site_server.py "$(call build_dir,web)/site"
 
 test-web:
-	$(SETUP) web && $(call preset,web)
+	$(SETUP) web test-web && $(call preset,web)
 
 # What Orca speaks as the page is played (BROWSER=firefox for Firefox ESR).
 listen-web: web

@@ -289,7 +289,9 @@ def accessible(phone):
         for violation in report["violations"]:
             check.that(False, f"axe: {violation['id']}: {violation['help']}: {violation['nodes']}")
         refused = report["refused"]
-        check.that(not refused["scriptRan"] and not refused["styled"] and len(refused["violations"]) == 2,
+        # Firefox reports a refusal once for each policy that refuses it: the
+        # page's own, and the same one sent by the server as a header.
+        check.that(not refused["scriptRan"] and not refused["styled"] and len(set(refused["violations"])) == 2,
                    f"a script and a style written into the page were not both refused: {refused}")
     check_rules.__doc__ = (f"axe-core finds nothing against the page on a {'phone' if phone else 'desktop'},"
                            " and the page's policy refuses what it does not name.")
@@ -322,16 +324,16 @@ def offline(check, play_page):
 
 
 def new_version(check, play_page):
-    """A new version of the site replaces the one kept for play without the network,
-    even where the browser still holds the old page; it deletes only its own old cache,
+    """A new version of the site replaces the one kept for play without the network by
+    the second visit, even where the browser still holds the old page; it deletes only its own old cache,
     and keeps nothing but the site's files."""
     report, problem, _ = play_page({"scenario": "update", "othersCaches": ["rozbitek http://127.0.0.1/inna/ 1.0.0",
                                                                            "inna-strona"],
                                     "otherFile": OTHER_FILE})
     if not check.that(report is not None, problem):
         return
-    check.that(report["seen"] and report["seen"][-1] == report["before"] + NEW_VERSION_MARK,
-               f"the page showed {report['seen']} after {report['before']!r} was replaced")
+    check.that(report["seen"] and report["seen"][-1] == report["before"] + NEW_VERSION_MARK and len(report["seen"]) <= 2,
+               f"the page showed {report['seen']} after {report['before']!r} was replaced, not the new one by the second visit")
     caches = report["caches"]
     ours = [name for name in caches if name.startswith("rozbitek http://127.0.0.1:")]
     check.that(len(ours) == 1 and ours[0].endswith(NEW_VERSION_MARK), f"the site's caches are {ours}")
@@ -496,7 +498,91 @@ def repeat_answer(check, play_page):
     check.that(report["focusedAfterClick"] == "reply", f"after the click, {report['focusedAfterClick']} had the focus")
 
 
+def reply_lines(case):
+    """A transcript's replies as a player sends them: a line at a time, each with its
+    line end, the last as it stands."""
+    return [list(line) for line in case.replies.splitlines(keepends=True)]
+
+
+def reload_every_transcript(check, play_page):
+    """Every transcript, reloaded after each of its replies while its game goes on,
+    comes back exactly as it was, the log, the saved record and the game's bytes, with
+    nothing heard; then it plays to its end as if never interrupted, heard again."""
+    names = common.case_names()
+    report, problem, _ = play_page({"scenario": "reloads", "games": [reply_lines(common.Case(name)) for name in names]})
+    if not check.that(report is not None, problem):
+        return
+    check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
+    reloads = 0
+    for name, cuts in zip(names, report["games"]):
+        expected = common.Case(name).expected
+        for cut in cuts:
+            where = f"{name}, reloaded after reply {cut['cut']}"
+            for kept in ("screen", "record", "output"):
+                check.that(cut["after"][kept] == cut["before"][kept],
+                           f"{where}: the {kept} came back as {cut['after'][kept]!r}, not {cut['before'][kept]!r}")
+            check.that(cut["after"]["heard"] == 0, f"{where}: the game brought back was heard ({cut['after']['heard']})")
+            check.same(expected, base64.b64decode(cut["ended"]["output"]), f"{where}: the game's bytes")
+            check.that(cut["ended"]["status"] == 0, f"{where}: the game ended with {cut['ended']['status']}")
+            check.that(cut["ended"]["heard"] > 0, f"{where}: nothing after the reload was heard")
+            reloads += 1
+    print(f"{reloads} reloads in {len(names)} transcripts")
+
+
+def forget_kept_game(refused):
+    def forgotten(check, play_page):
+        report, problem, _ = play_page({"scenario": "forget", "refuseStorage": refused})
+        if not check.that(report is not None, problem):
+            return
+        check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
+        opening = report["opening"]["screen"]
+        kept = report["played"]["screen"] if not refused else opening
+        check.that(report["afterReload"]["screen"] == kept,
+                   f"after a reload the page shows {report['afterReload']['screen']!r}, not {kept!r}")
+        for moment in ("afterNewGame", "afterEnd"):
+            check.that(report[moment]["screen"] == opening, f"{moment}, a reload brought back {report[moment]['screen']!r}")
+    forgotten.__doc__ = ("With the site's storage refused, a reload quietly starts a new game." if refused else
+                         "A game kept over a reload is forgotten by \"Nowa gra\" and by its end.")
+    return forgotten
+
+
+def deploy_raced(offline):
+    def deployed(check, play_page):
+        case = common.Case("status_report")
+        report, problem, _ = play_page({"scenario": "deploy", "offline": offline, "replies": list(case.replies)})
+        if not check.that(report is not None, problem):
+            return
+        before = report["before"]
+        new = before + NEW_VERSION_MARK
+        half = report["half"]
+        check.that(half["state"] == "redundant", f"a version half uploaded installed: {half['state']}")
+        check.that(not any(name.endswith(NEW_VERSION_MARK) for name in half["caches"]),
+                   f"a failed install left its cache: {half['caches']}")
+        plays = report["halfPlays"]
+        check.that(half["footer"] == plays["footer"] == before, f"the page showed {plays['footer']!r}, not {before!r}")
+        check_game(check, plays, case.expected, f"the game {'offline ' if offline else ''}after the half upload")
+        if offline:
+            return
+        whole = report["whole"]
+        check.that(any(name.endswith(NEW_VERSION_MARK) for name in whole["caches"]), f"the whole version was not kept: {whole}")
+        check.that(whole["footer"] == before and whole["afterNewGame"] == new,
+                   f"the new version showed as {whole['footer']!r}, then {whole['afterNewGame']!r} after \"Nowa gra\"")
+        played_on = report["playedOn"]
+        check_game(check, played_on, common.Case(TYPED_TRANSCRIPT).expected, "the game under way in the other tab")
+        check.that(played_on["footer"] == before and played_on["afterEnter"] == new,
+                   f"the other tab showed {played_on['footer']!r}, then {played_on['afterEnter']!r} at its next game")
+    deployed.__doc__ = ("A new version published while its game is half uploaded fails to install, and the old one"
+                        + (" plays on offline." if offline else " plays on; once whole, it installs, a game under way"
+                           " in another tab plays on undisturbed, and each tab opens it at its next game."))
+    return deployed
+
+
 CASES = {
+    "reload_every_transcript": reload_every_transcript,
+    "forget_kept_game": forget_kept_game(refused=False),
+    "storage_refused": forget_kept_game(refused=True),
+    "deploy_raced_by_half_file": deploy_raced(offline=False),
+    "deploy_half_file_offline": deploy_raced(offline=True),
     "click_then_type": click_then_type,
     "tap_on_text": tap_on_text,
     **{f"answer_in_view_{name}": answer_in_view(name) for name in ANSWER_SCREENS},

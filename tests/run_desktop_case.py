@@ -119,9 +119,16 @@ def metainfo_is_valid(check, installed):
 
 def menu_window_waits_for_enter(check, installed):
     """The entry's command, in a terminal as the menu opens it, plays the game, shows its
-    farewell and keeps the window open until Enter is pressed."""
+    farewell and keeps the window open until Enter is pressed: with the desktop's PATH,
+    and with one where no command can be found."""
+    for path in (os.environ.get("PATH", ""), "/nonexistent"):
+        window_waits(check, installed, {**os.environ, "PATH": path}, f"with PATH={path}")
+
+
+def window_waits(check, installed, environment, how):
     command = installed.command()
-    window = pexpect.spawn(command[0], command[1:], encoding="ascii", timeout=3 * common.TIME_FACTOR)
+    window = pexpect.spawn(command[0], command[1:], encoding="ascii", timeout=3 * common.TIME_FACTOR,
+                           env=environment)
     window.logfile_read = shown = io.StringIO()
     try:
         window.expect_exact(common.PROMPT.decode("ascii"))
@@ -133,9 +140,9 @@ def menu_window_waits_for_enter(check, installed):
         window.send("\r")
         window.expect(pexpect.EOF)
     except (pexpect.TIMEOUT, pexpect.EOF) as failure:
-        check.that(False, f"{type(failure).__name__} while the window showed {shown.getvalue()!r}")
+        check.that(False, f"{how}: {type(failure).__name__} while the window showed {shown.getvalue()!r}")
     window.close()
-    check.that(window.exitstatus == 0, f"the launcher ended with status {window.exitstatus}")
+    check.that(window.exitstatus == 0, f"{how}: the launcher ended with status {window.exitstatus}")
 
 
 CASES = {case.__name__: case for case in (entry_is_valid, metainfo_is_valid, menu_window_waits_for_enter)}

@@ -1,8 +1,8 @@
 # The web build's tests: every transcript through the Node build (`wasm`),
-# with the stream cases that make sense under Node; the site's size (`site`);
+# with the stream cases that make sense under Node; the site's size and its server (`site`);
 # and every transcript through the page, with the sessions a person plays, in
 # headless Chromium and in Firefox (`browser`).
-set(ROZBITEK_SETUP_PURPOSE web)
+set(ROZBITEK_SETUP_PURPOSE test-web)
 find_program(tool.node node)
 find_program(tool.chromium chromium)
 find_program(tool.firefox-esr firefox-esr)
@@ -24,6 +24,9 @@ add_driver_tests(wasm.streams ${ROZBITEK_TESTS_DIR}/run_stream_case.py TIMEOUT 1
 add_test_needing(site.under_one_mib LABELS site TIMEOUT 30
                  COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DLIMIT=1048576
                          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_site_size.cmake)
+
+# The server `make play-web` runs: bad requests, idle connections, a host's headers.
+add_driver_tests(site ${ROZBITEK_TESTS_DIR}/run_server_case.py TIMEOUT 60 LABEL site ARGS ${site})
 
 # Every transcript through the page, played by play_page.py as by a program;
 # and the sessions a person plays, listened to as a screen reader listens.

@@ -59,6 +59,21 @@ inline_digest(script script_digest)
 set(CONTENT_SECURITY_POLICY "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' '${script_digest}'; \
 style-src '${style_digest}'; img-src 'self' data:; object-src 'none'; base-uri 'none'; \
 form-action 'none'")
+# What the game is, for the page: a game kept over a reload is played again
+# only into the very same game. And what this release is, for the page and
+# its worker alike: the version, the page's template and every other file.
+file(SHA256 ${SITE}/rozbitek.wasm wasm_digest)
+file(SHA256 ${SITE}/rozbitek.js loader_digest)
+string(SHA256 GAME_DIGEST "${wasm_digest} ${loader_digest}")
+file(GLOB names RELATIVE ${SITE} ${SITE}/*)
+list(SORT names)
+set(release "${VERSION}\n${page}")
+foreach(name IN LISTS names)
+  file(SHA256 ${SITE}/${name} digest)
+  string(APPEND release "${name} ${digest}\n")
+endforeach()
+string(SHA256 RELEASE "${release}")
+string(SUBSTRING ${RELEASE} 0 16 RELEASE)
 configure_file(${PAGE_TEMPLATE} ${SITE}/index.html @ONLY)
 
 file(GLOB names RELATIVE ${SITE} ${SITE}/*)

@@ -35,6 +35,13 @@
 //             again, online and offline
 //   contrast   the contrast of every text and control, in every theme
 //   repeat     {lines}: "Powtórz" clicked and Alt+R pressed after the answers
+//   reloads    {games}: each game (its replies, a line at a time) reloaded after
+//             each reply while it goes on, and then played to its end
+//   forget     a game kept over a reload, then "Nowa gra" and an ended game;
+//             with refuseStorage, the site's storage refused
+//   deploy     {replies, offline}: a new version published while its game's
+//             WebAssembly is half uploaded (GET /__new_game_half), then whole
+//             (/__new_game_whole), with a game under way in another tab
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -124,6 +131,8 @@ async function saved(page, request) {
 // as a screen reader reads it (hidden parts left out), when each reply was
 // sent, every breach of the page's security policy, and every layout shift.
 function listen() {
+  // The bytes the game writes, kept for the test.
+  window.rozbitekKeepWritten = true;
   window.heard = [];
   window.repliesSent = [];
   window.violations = [];
@@ -142,7 +151,7 @@ function listen() {
     for (const record of records) {
       const region = regionOf(record.target);
       const hidden = record.target.nodeType === Node.ELEMENT_NODE && record.target.closest('[aria-hidden="true"]');
-      if (!region || hidden) continue;
+      if (!region || hidden || region.getAttribute('aria-live') === 'off') continue;
       const text = record.type === 'characterData' ? record.target.data
         : [...record.addedNodes].map(spoken).join('');
       if (text) window.heard.push({ region: region.id, text, at: performance.now() });
@@ -191,9 +200,18 @@ async function open(browser, request) {
     if (response.status() >= 400) page.failedRequests.push(`${response.status()} ${response.url()}`);
   });
   page.on('pageerror', (error) => page.errors.push(error.message));
+  if (request.refuseStorage) {
+    await page.evaluateOnNewDocument(() => {
+      for (const method of ['getItem', 'setItem', 'removeItem']) {
+        Storage.prototype[method] = () => { throw new DOMException('refused', 'SecurityError'); };
+      }
+    });
+  }
   const opened = Date.now();
   await page.goto(request.url);
-  await page.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
+  // The game waits for its first reply, or could not start.
+  await page.waitForFunction(() => window.rozbitek && (window.rozbitek.waiting || window.rozbitek.status !== null
+    || document.getElementById('status').textContent !== ''), { timeout: WAIT_MS });
   return [page, Date.now() - opened];
 }
 
@@ -701,7 +719,125 @@ async function textPoint(page) {
   });
 }
 
+// Hands the game one reply, as a pipe would, and waits for its answer.
+async function feedOne(page, bytes) {
+  await page.evaluate((reply) => window.rozbitek.feed(reply), bytes);
+  await page.waitForFunction(() => window.rozbitek.waiting || window.rozbitek.status !== null, { timeout: WAIT_MS });
+}
+
+// What the page shows and keeps of the game, and what was heard from its log.
+function shownAndKept() {
+  return { screen: window.rozbitek.screen(), record: window.rozbitek.record(), output: window.rozbitek.output(),
+    heard: window.heard.filter((entry) => entry.region === 'log').length, status: window.rozbitek.status };
+}
+
+async function reopened(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
+}
+
+async function startAgain(page, request) {
+  await tapOrClick(page, request, '#again');
+  await page.waitForFunction(() => window.rozbitek.status === null && window.rozbitek.waiting, { timeout: WAIT_MS });
+}
+
+const footerOf = (page) => page.evaluate(() => document.querySelector('footer').textContent);
+
+// How the new version's worker, if there is one, ended: installed and
+// activated, or failed ("redundant"); and the site's caches then.
+async function installed(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    const settled = (worker) => new Promise((resolve) => {
+      const seen = () => {
+        if (worker.state === 'redundant' || worker.state === 'activated') resolve(worker.state);
+      };
+      worker.addEventListener('statechange', seen);
+      seen();
+    });
+    if (!registration.installing) await registration.update();
+    const worker = registration.installing || registration.waiting;
+    return { state: worker ? await settled(worker) : 'none', caches: await caches.keys() };
+  });
+}
+
 Object.assign(scenarios, {
+  async reloads(browser, request) {
+    const [page] = await open(browser, request);
+    const games = [];
+    for (const replies of request.games) {
+      const cuts = [];
+      for (let cut = 1; cut < replies.length; cut++) {
+        await startAgain(page, request);
+        // The replies before the last one in one piece, so that the game kept
+        // holds more than one; the rest, after the reload, in one piece too.
+        if (cut > 1) await feedOne(page, replies.slice(0, cut - 1).flat());
+        await feedOne(page, replies[cut - 1]);
+        const before = await page.evaluate(shownAndKept);
+        if (before.status !== null) break;
+        await reopened(page);
+        const after = await page.evaluate(shownAndKept);
+        await feedAll(page, replies.slice(cut).flat());
+        await page.waitForFunction(() => window.rozbitek.status !== null, { timeout: WAIT_MS });
+        cuts.push({ cut, before, after, ended: await page.evaluate(shownAndKept) });
+      }
+      games.push(cuts);
+    }
+    return { games, pageErrors: page.errors };
+  },
+
+  async forget(browser, request) {
+    const [page] = await open(browser, request);
+    const opening = await page.evaluate(shownAndKept);
+    await feedOne(page, [...Buffer.from('2\n')]);
+    const played = await page.evaluate(shownAndKept);
+    await reopened(page);
+    const afterReload = await page.evaluate(shownAndKept);
+    await startAgain(page, request);
+    await reopened(page);
+    const afterNewGame = await page.evaluate(shownAndKept);
+    await feedOne(page, [...Buffer.from('2\n0\n')]);
+    await reopened(page);
+    const afterEnd = await page.evaluate(shownAndKept);
+    return { opening, played, afterReload, afterNewGame, afterEnd, pageErrors: page.errors };
+  },
+
+  async deploy(browser, request) {
+    const [playing] = await open(browser, request);
+    const before = await footerOf(playing);
+    await playing.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
+    // A game under way in this tab the whole time.
+    await feedOne(playing, [...Buffer.from('2\n')]);
+    await fetch(new URL('/__new_game_half', request.url));
+    const [second] = await open(browser, request);
+    const half = { footer: await footerOf(second), ...(await installed(second)) };
+    await second.close();
+    if (request.offline) await fetch(new URL('/__offline', request.url));
+    const [third] = await open(browser, request);
+    // A game of its own: the game under way in the first tab is the site's, and
+    // this tab took it up as it opened.
+    await startAgain(third, request);
+    await feedAll(third, request.replies);
+    const halfPlays = { footer: await footerOf(third), ...(await finished(third, request)) };
+    await third.close();
+    if (request.offline) return { before, half, halfPlays };
+    await fetch(new URL('/__new_game_whole', request.url));
+    const [fourth] = await open(browser, request);
+    const whole = { footer: await footerOf(fourth), ...(await installed(fourth)) };
+    // The next start of a game in that tab opens the new version.
+    await Promise.all([fourth.waitForNavigation(), tapOrClick(fourth, request, '#again')]);
+    await fourth.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
+    whole.afterNewGame = await footerOf(fourth);
+    // The player comes back to the first tab: its game plays on, undisturbed,
+    // and its next game opens the new version.
+    await playing.bringToFront();
+    await feedAll(playing, [...Buffer.from('1\n0\n')]);
+    const playedOn = { footer: await footerOf(playing), ...(await finished(playing, request)) };
+    await Promise.all([playing.waitForNavigation(), playing.keyboard.press('Enter')]);
+    await playing.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
+    playedOn.afterEnter = await footerOf(playing);
+    return { before, half, halfPlays, whole, playedOn };
+  },
   async clickText(browser, request) {
     const [page] = await open(browser, request);
     const focus = {};

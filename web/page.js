@@ -11,8 +11,12 @@
   // thousand rows: enough to read a long game back, never enough to slow it.
   const SCROLLBACK = 200000;
   // Characters of a game kept for "Zapisz": the whole of any game a person
-  // plays, and the newest part of one that an endless paste played.
-  const RECORD_LIMIT = 8 << 20;
+  // plays (ten thousand turns are 1.7 million), and the newest part of one
+  // that an endless paste played.
+  const RECORD_LIMIT = 2 << 20;
+  // Characters of replies kept so that a game survives a reload: thousands
+  // of turns typed, or a long paste.
+  const KEPT_REPLIES_LIMIT = 1 << 20;
   // A line of hyphens alone is a rule under a heading: decoration, shown but
   // not read aloud.
   const RULE = /^-{2,}$/;
@@ -60,15 +64,19 @@
   let unshown = '';
   let shownCharacters = 0;
 
-  // What tests read back: the bytes the game wrote, its exit status, whether
-  // it waits for a reply; and a way to hand it raw bytes, as a pipe would.
+  // What tests read back: the bytes the game wrote (kept only when a test
+  // asks, before the page starts, with window.rozbitekKeepWritten), its exit
+  // status, whether it waits for a reply, the record "Zapisz" saves; and a
+  // way to hand it raw bytes, as a pipe would.
+  const keepWritten = window.rozbitekKeepWritten === true;
   const page = {
     written: [],
     errors: [],
     status: null,
     waiting: false,
-    feed: (bytes) => hand(Uint8Array.from(bytes)),
+    feed: (bytes) => feed(Uint8Array.from(bytes)),
     end: () => endInput(),
+    record: () => recorded(),
     // What the page shows of the game.
     screen: () => {
       const shown = log.cloneNode(true);
@@ -93,6 +101,10 @@
   // that the oldest can go when a game grows past the limit.
   let record = { blocks: [], pieces: [], length: 0, cut: false };
   function keep(text) {
+    if (text.length > RECORD_LIMIT) {
+      record = { blocks: [], pieces: [], length: 0, cut: true };
+      text = text.slice(-RECORD_LIMIT);
+    }
     record.pieces.push(text);
     record.length += text.length;
     if (record.pieces.length === 1024) {
@@ -122,10 +134,91 @@
   }
 
   function hand(bytes) {
+    if (!restoring) {
+      heardAgain();
+    }
     if (bytes.length > 0) {
       queued.push(bytes);
     }
     wake();
+  }
+
+  // A pipe's bytes, as tests hand them: no echo, kept as typed replies are.
+  function feed(bytes) {
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+    }
+    keepReply('fed', text);
+    hand(bytes);
+  }
+
+  // The game under way survives a reload, or a phone discarding the tab: its
+  // replies are kept in the site's own storage and played again into a new
+  // game, which the game's rules make the same game, with nothing announced.
+  // An ended game, "Nowa gra", or a reply past the limit forgets them; a site
+  // whose game is another plays none of them. Where storage is refused, a
+  // reload starts a new game.
+  const GAME = main.dataset.game;
+  const KEPT_GAME = `rozbitek-gra ${new URL('.', window.location.href).pathname}`;
+  let kept = null;
+  let restoring = null;
+  function keepReply(how, text) {
+    if (!kept) {
+      return;
+    }
+    kept.replies.push([how, text]);
+    kept.length += text.length;
+    if (kept.length > KEPT_REPLIES_LIMIT) {
+      forgetGame();
+    } else if (!restoring) {
+      try {
+        localStorage.setItem(KEPT_GAME, JSON.stringify({ game: GAME, replies: kept.replies }));
+      } catch (refused) {
+        kept = null;
+      }
+    }
+  }
+
+  function forgetGame() {
+    kept = null;
+    try {
+      localStorage.removeItem(KEPT_GAME);
+    } catch (refused) {
+      // Nothing was kept.
+    }
+  }
+
+  function keptReplies() {
+    try {
+      const saved = JSON.parse(localStorage.getItem(KEPT_GAME));
+      const whole = saved && saved.game === GAME && Array.isArray(saved.replies)
+        && saved.replies.every((kept) => Array.isArray(kept) && typeof kept[1] === 'string');
+      return whole ? saved.replies : [];
+    } catch (refused) {
+      return [];
+    }
+  }
+
+  // The next kept reply, handed as it was: typed and echoed, or as a pipe's.
+  function restoreNext() {
+    const [how, text] = restoring.shift();
+    if (how === 'typed') {
+      send(text);
+    } else {
+      feed(Uint8Array.from(text, (character) => character.charCodeAt(0)));
+    }
+  }
+
+  // Once the game brought back waits, the log stays silent until the player
+  // next hands it something: made live again at once, the log would have its
+  // last answer read out as a new one.
+  function restored() {
+    restoring = null;
+  }
+
+  function heardAgain() {
+    log.removeAttribute('aria-live');
   }
 
   function endInput() {
@@ -319,6 +412,13 @@
             return;
           }
           show();
+          if (restoring && queued.length === 0) {
+            if (restoring.length > 0) {
+              restoreNext();
+            } else {
+              restored();
+            }
+          }
           if (queued.length > 0) {
             // Replies are there: only a breath, for the page to answer.
             setTimeout(() => {
@@ -339,7 +439,9 @@
           return;
         }
         if (fd === 1) {
-          page.written.push(bytes);
+          if (keepWritten) {
+            page.written.push(bytes);
+          }
           const text = decoder.decode(bytes, { stream: true });
           unshown += text;
           keep(text);
@@ -358,6 +460,7 @@
     prompt.textContent = '';
     echoed += text;
     keep(text);
+    keepReply('typed', text);
     hand(encoder.encode(text));
   }
 
@@ -400,17 +503,17 @@
   // many there are and however long its lines. One with no line end goes
   // into the reply as any paste does.
   function paste(text) {
-    const lines = text.split(/\r\n|\r|\n/);
-    const last = lines.pop();
-    if (!playing || lines.length === 0) {
-      insert(lines.join('') + last);
+    const lines = text.replace(/\r\n?/g, '\n');
+    const cut = lines.lastIndexOf('\n') + 1;
+    if (!playing || cut === 0) {
+      insert(lines.replace(/\n/g, ''));
       return;
     }
     const before = reply.value.slice(0, reply.selectionStart);
     reply.value = reply.value.slice(reply.selectionEnd);
     reply.setSelectionRange(0, 0);
-    send(`${before}${lines.join('\n')}\n`);
-    insert(last);
+    send(before + lines.slice(0, cut));
+    insert(lines.slice(cut));
   }
 
   document.getElementById('line').addEventListener('submit', (event) => {
@@ -634,6 +737,7 @@
       return;
     }
     keeping = true;
+    lookForNewVersion();
     navigator.serviceWorker.register('sw.js')
       .then((registration) => (navigator.serviceWorker.controller ? registration.update() : null))
       .catch(() => {});
@@ -647,7 +751,29 @@
     }
   }
 
-  async function newGame() {
+  // A new version of the site, once its worker serves this page (which may
+  // be before the page has even run), is opened at the next start of a game:
+  // the game under way plays on.
+  const RELEASE = main.dataset.release;
+  let newVersion = false;
+  function lookForNewVersion() {
+    const controller = navigator.serviceWorker.controller;
+    if (controller) {
+      const asked = new MessageChannel();
+      asked.port1.onmessage = (event) => { newVersion = newVersion || event.data !== RELEASE; };
+      controller.postMessage('release', [asked.port2]);
+    }
+  }
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.addEventListener('controllerchange', lookForNewVersion);
+  }
+
+  async function newGame(restore = false) {
+    if (newVersion) {
+      forgetGame();
+      window.location.reload();
+      return;
+    }
     const game = {};
     playing = game;
     wakeReader = null;
@@ -657,6 +783,15 @@
     decoder.decode();
     shownCharacters = 0;
     record = { blocks: [], pieces: [], length: 0, cut: false };
+    restoring = restore ? keptReplies() : [];
+    restoring = restoring.length > 0 ? restoring : null;
+    if (!restore) {
+      forgetGame();
+    }
+    kept = { replies: [], length: 0 };
+    if (restoring) {
+      log.setAttribute('aria-live', 'off');
+    }
     following = 'answer';
     page.written = [];
     page.errors = [];
@@ -691,6 +826,9 @@
     }
     failLoading = null;
     playing = null;
+    forgetGame();
+    restored();
+    heardAgain();
     const rest = decoder.decode();
     unshown += rest;
     keep(rest);
@@ -712,5 +850,5 @@
     newGame();
   });
 
-  newGame();
+  newGame(true);
 })();

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Serves the site on this machine as a host on the web serves it: each file
-with its type, compressed with gzip for a browser that takes it, and checked
-again by its date rather than kept blindly.
+with its type, compressed with gzip for a browser that takes it, checked
+again by its date rather than kept blindly, and with the headers a host
+should send (docs/web.md): the page's security policy, with the framing it
+cannot say itself, and no guessing of types. A request it cannot take is
+answered 400, a file it does not have 404, and a connection idle for
+IDLE_SECONDS is closed.
 
 usage: site_server.py SITE [--port PORT] [--slow-link]
 
@@ -11,9 +15,11 @@ it: every request waits a round trip, and every response shares one link.
 
 import argparse
 import email.utils
+import functools
 import gzip
 import http.server
 import os
+import re
 import threading
 import time
 import urllib.parse
@@ -34,6 +40,25 @@ TYPES = {
 }
 # Already compressed, or too small to gain from it.
 UNCOMPRESSED = {".png"}
+# How long a connection may send nothing, half a request or between two.
+IDLE_SECONDS = 10
+# Sent with every file.
+COMMON_HEADERS = {
+    # The files have the same names from one version to the next: each use
+    # asks the server whether the one kept is still the one served.
+    "Cache-Control": "no-cache",
+    "X-Content-Type-Options": "nosniff",
+    "Referrer-Policy": "no-referrer",
+}
+
+
+@functools.lru_cache(maxsize=8)
+def page_policy(page, modified):
+    """The page's own Content-Security-Policy, as its meta element says it, and that
+    no other site may frame it, which only a header can say."""
+    with open(page, encoding="utf-8") as html:
+        found = re.search(r'http-equiv="Content-Security-Policy" content="([^"]+)"', html.read())
+    return f"{found.group(1)}; frame-ancestors 'none'" if found else None
 
 
 class Link:
@@ -59,13 +84,15 @@ class Link:
 
 
 class SiteHandler(http.server.BaseHTTPRequestHandler):
-    """Serves the files of `site`; `link`, if any, shapes every response. Each request
-    is noted in `requests` as (path, status, bytes of body sent)."""
+    """Serves the files of `site`; `link`, if any, shapes every response. Where
+    `requests` is a list (for the tests and the benchmark), each request is noted in it
+    as (path, status, bytes of body sent)."""
 
     protocol_version = "HTTP/1.1"
+    timeout = IDLE_SECONDS
     site = None
     link = None
-    requests = []
+    requests = None
     compressed = {}
 
     def log_message(self, *args):
@@ -78,7 +105,11 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
         self.respond(body=False)
 
     def file_asked(self):
-        path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+        """The file a request asks for; None if the site has none such. A path that names
+        no file at all (a NUL byte, bytes that are not UTF-8) is a ValueError."""
+        path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path, errors="strict")
+        if "\0" in path:
+            raise ValueError("a NUL byte in the path")
         name = path.lstrip("/")
         if name == "" or name.endswith("/"):
             name += "index.html"
@@ -89,7 +120,11 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
     def respond(self, body):
         if self.link:
             time.sleep(self.link.round_trip)
-        file = self.file_asked()
+        try:
+            file = self.file_asked()
+        except ValueError:
+            self.send_bytes(400, {"Content-Type": "text/plain; charset=utf-8"}, b"Niepoprawne zapytanie.\n", body)
+            return
         if file is None:
             self.send_bytes(404, {"Content-Type": "text/plain; charset=utf-8"}, b"Nie ma takiego pliku.\n", body)
             return
@@ -106,9 +141,10 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
         headers = {
             "Content-Type": TYPES.get(extension, "application/octet-stream"),
             "Last-Modified": email.utils.formatdate(modified, usegmt=True),
-            "Cache-Control": "no-cache",
             "Vary": "Accept-Encoding",
         }
+        if extension == ".html" and page_policy(file, modified):
+            headers["Content-Security-Policy"] = page_policy(file, modified)
         with open(file, "rb") as served:
             data = served.read()
         if extension not in UNCOMPRESSED and "gzip" in self.headers.get("Accept-Encoding", ""):
@@ -121,7 +157,7 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
 
     def send_bytes(self, status, headers, data, body):
         self.send_response(status)
-        for name, value in headers.items():
+        for name, value in {**COMMON_HEADERS, **headers}.items():
             self.send_header(name, value)
         self.send_header("Content-Length", str(len(data)) if status != 304 else "0")
         self.end_headers()
@@ -130,12 +166,15 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
             self.link.send(self.wfile, sent)
         else:
             self.wfile.write(sent)
-        self.requests.append((urllib.parse.urlsplit(self.path).path, status, len(sent)))
+        if self.requests is not None:
+            self.requests.append((urllib.parse.urlsplit(self.path).path, status, len(sent)))
 
 
-def serve(site, port=0, slow_link=False, handler=SiteHandler):
-    """A server of SITE on 127.0.0.1, not yet started; port 0 takes a free one."""
-    attributes = {"site": site, "requests": [], "compressed": {},
+def serve(site, port=0, slow_link=False, handler=SiteHandler, note_requests=False, idle_seconds=IDLE_SECONDS):
+    """A server of SITE on 127.0.0.1, not yet started; port 0 takes a free one. With
+    NOTE_REQUESTS, its handler's `requests` notes every request."""
+    attributes = {"site": site, "requests": [] if note_requests else None, "compressed": {},
+                  "timeout": idle_seconds,
                   "link": Link(SLOW_LINK_BITS_PER_SECOND, SLOW_ROUND_TRIP_SECONDS) if slow_link else None}
     return http.server.ThreadingHTTPServer(("127.0.0.1", port), type("Site", (handler,), attributes))
 

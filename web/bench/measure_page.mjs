@@ -9,6 +9,9 @@
 //              the layout shift, and how long each answer took after Enter
 //   lighthouse runs Lighthouse's mobile profile over the page; reports the
 //              scores and metrics of its categories
+//   memory     {replies}: on a desktop at full speed, the page's JavaScript
+//              heap and nodes after a short game, and after REPLIES more
+//              lines of 2 pasted at once and played
 // It reports in JSON on standard output.
 import puppeteer from 'puppeteer-core';
 import lighthouse from 'lighthouse';
@@ -117,6 +120,39 @@ async function lighthouseRun(request) {
   }
 }
 
+// The page's JavaScript heap after a full collection, and its DOM nodes.
+async function memoryOf(page) {
+  const session = await page.createCDPSession();
+  await session.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await session.send('Runtime.getHeapUsage');
+  const { nodes } = await session.send('Memory.getDOMCounters');
+  return { heapBytes: usedSize, nodes };
+}
+
+async function memory(request) {
+  const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: FLAGS });
+  try {
+    const page = await browser.newPage();
+    await page.goto(request.url);
+    await page.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
+    for (const reply of ['2', '1', '3']) {
+      await page.type('#reply', reply);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => window.rozbitek.waiting, { timeout: WAIT_MS });
+    }
+    const short = await memoryOf(page);
+    await page.evaluate((text) => navigator.clipboard.writeText(text), '2\n'.repeat(request.replies));
+    const started = Date.now();
+    await page.keyboard.down('Control');
+    await page.keyboard.press('v');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => window.rozbitek.waiting, { timeout: WAIT_MS * 10, polling: 500 });
+    return { short, long: await memoryOf(page), playedMs: Date.now() - started };
+  } finally {
+    await browser.close();
+  }
+}
+
 const request = await readRequest();
-const report = request.what === 'lighthouse' ? await lighthouseRun(request) : await visits(request);
+const report = await { lighthouse: lighthouseRun, memory, visits }[request.what](request);
 process.stdout.write(JSON.stringify(report));

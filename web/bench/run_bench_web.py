@@ -37,13 +37,17 @@ ANSWER_MS = 500
 PERFORMANCE = 95
 ACCESSIBILITY = 100
 BEST_PRACTICES = 100
+# The page's JavaScript heap after a paste of this many replies, played, may
+# hold at most this much more than after a short game.
+LONG_PASTE_REPLIES = 100000
+HEAP_GROWTH_MIB = 4
 
 
-def measure(site, executable, what, slow_link):
+def measure(site, executable, what, slow_link, **options):
     """One run of measure_page.mjs against SITE; gives its report and the server's log."""
-    with site_server.serve(site, slow_link=slow_link) as server:
+    with site_server.serve(site, slow_link=slow_link, note_requests=True) as server:
         threading.Thread(target=server.serve_forever, daemon=True).start()
-        request = {"executable": executable, "url": f"http://127.0.0.1:{server.server_port}/", "what": what}
+        request = {"executable": executable, "url": f"http://127.0.0.1:{server.server_port}/", "what": what, **options}
         ran = common.run(["node", os.path.join(HERE, "measure_page.mjs")], json.dumps(request).encode(),
                          TIME_LIMIT_SECONDS, cwd=HERE)
         server.shutdown()
@@ -60,7 +64,12 @@ def fetched_more_than_once(requests):
 
 
 def row(label, values, unit, met, target):
-    shown = lambda value: f"{value:.0f}{unit}" if isinstance(value, (int, float)) else str(value)  # noqa: E731
+    def shown(value):
+        if not isinstance(value, (int, float)):
+            return str(value)
+        # A small fraction (a layout shift, a few MiB) with its figures, not rounded to nothing.
+        return f"{value:.3g}{unit}" if value != int(value) and abs(value) < 10 else f"{value:.0f}{unit}"
+
     median = statistics.median(values) if all(isinstance(value, (int, float)) for value in values) else values[0]
     print(f"| {label} | {shown(median)} | {', '.join(shown(value) for value in values)} | {target} |"
           f" {'met' if met(median) else 'MISSED'} |")
@@ -78,6 +87,8 @@ def main():
         visits.append(report)
         twice.append(fetched_more_than_once(requests))
     audits = [measure(site, executable, "lighthouse", slow_link=False)[0] for _ in range(runs)]
+    memory = measure(site, executable, "memory", slow_link=False, replies=LONG_PASTE_REPLIES)[0]
+    grown = (memory["long"]["heapBytes"] - memory["short"]["heapBytes"]) / (1 << 20)
 
     print(f"The page on Lighthouse's slow phone, {runs} runs each; Lighthouse {audits[0]['version']}.\n")
     print("| | median | runs | target | |")
@@ -101,7 +112,13 @@ def main():
             lambda score: score >= ACCESSIBILITY, f"{ACCESSIBILITY}"),
         row("Lighthouse Best Practices", [audit["scores"]["best-practices"] * 100 for audit in audits], "",
             lambda score: score >= BEST_PRACTICES, f"{BEST_PRACTICES}"),
+        row(f"heap grown by {LONG_PASTE_REPLIES:,} replies pasted", [grown], " MiB",
+            lambda mib: mib <= HEAP_GROWTH_MIB, f"at most {HEAP_GROWTH_MIB} MiB"),
     ]
+    print(f"\nAfter a short game the heap holds {memory['short']['heapBytes'] / (1 << 20):.1f} MiB and the page"
+          f" {memory['short']['nodes']} nodes; after {LONG_PASTE_REPLIES:,} replies more, played in"
+          f" {memory['playedMs'] / 1000:.0f} s, {memory['long']['heapBytes'] / (1 << 20):.1f} MiB and"
+          f" {memory['long']['nodes']} nodes.")
     metrics = {name: statistics.median(audit["metrics"][name] for audit in audits) for name in audits[0]["metrics"]}
     print("\nLighthouse's medians: " + ", ".join(f"{name} {value:.3g}" for name, value in metrics.items()))
     for files in twice:

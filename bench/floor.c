@@ -6,8 +6,14 @@
  * only what play can reach: metal stays 0 and health at its ceiling, so the
  * ship and the losing rows never come up. Its texts are the game's, taken from
  * the transcripts when it is built (floor_texts.h).
+ *
+ * Built with FLOOR_STDIO, it is the least a program on the C library's
+ * streams can do: each line written with fwrite and flushed, every failure
+ * noticed, each reply read a character at a time with getc, as the game's
+ * console does.
  */
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -15,6 +21,29 @@
 #include "floor_texts.h"
 
 #define COUNT(texts) (sizeof(texts) / sizeof(texts[0]))
+
+#ifdef FLOOR_STDIO
+
+/* Every failure noticed, as the game must: a short write, a failed flush,
+ * and the stream's error flag, which alone tells of a line a terminal's
+ * stream lost inside fwrite. */
+static void put(const char* text, size_t size) {
+    if (fwrite(text, 1, size, stdout) != size || fflush(stdout) != 0 || ferror(stdout)) {
+        exit(1);
+    }
+}
+
+/* The next character of the replies, or -1 at their end. */
+static int next(void) { return getc(stdin); }
+
+/* Leaves a character to be read next. */
+static void give_back(int c) {
+    if (c >= 0) {
+        ungetc(c, stdin);
+    }
+}
+
+#else
 
 static void put(const char* text, size_t size) {
     while (size > 0) {
@@ -32,7 +61,7 @@ static size_t input_size;
 static size_t input_at;
 static int input_ended;
 
-static int peek(void) {
+static int next(void) {
     if (input_at == input_size) {
         ssize_t got = input_ended ? 0 : read(0, input, sizeof input);
         if (got <= 0) {
@@ -42,8 +71,16 @@ static int peek(void) {
         input_size = (size_t)got;
         input_at = 0;
     }
-    return (unsigned char)input[input_at];
+    return (unsigned char)input[input_at++];
 }
+
+static void give_back(int c) {
+    if (c >= 0) {
+        --input_at;
+    }
+}
+
+#endif
 
 static int is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -57,9 +94,9 @@ static int read_choice(void) {
         stream_failed = 1;
         return 0;
     }
-    int c;
-    while ((c = peek()) >= 0 && is_blank(c)) {
-        ++input_at;
+    int c = next();
+    while (c >= 0 && is_blank(c)) {
+        c = next();
     }
     if (c < 0) {
         stream_failed = 1;
@@ -68,24 +105,26 @@ static int read_choice(void) {
     int negative = 0;
     if (c == '+' || c == '-') {
         negative = c == '-';
-        ++input_at;
-        c = peek();
+        c = next();
     }
     if (c < '0' || c > '9') {
+        give_back(c);
         stream_failed = 1;
         return 0;
     }
     long long value = 0;
     int overflow = 0;
-    while ((c = peek()) >= '0' && c <= '9') {
-        ++input_at;
+    while (c >= '0' && c <= '9') {
         if (!overflow) {
             value = value * 10 + (c - '0');
             overflow = value > (long long)INT_MAX + 1;
         }
+        c = next();
     }
     if (c < 0) {
         stream_at_end = 1;
+    } else {
+        give_back(c);
     }
     if (negative) {
         value = -value;

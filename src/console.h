@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string_view>
 
@@ -14,6 +15,8 @@ namespace console {
 void write_line(std::string_view line);
 // A line put together from parts, the last ending in the line end.
 void write_line(std::initializer_list<std::string_view> parts);
+// The rule drawn under a heading, and above the introduction.
+void write_rule();
 // The prompt, the one text left without a line end: written as a line is,
 // flushed so that it shows while the game waits for the reply. Its own name
 // says at the call why no line end follows.
@@ -21,15 +24,31 @@ void write_prompt(std::string_view text);
 
 // The player's next number. No number counts as 0, leaving: a reply that is
 // not a number, the end of input, a read error, or a console that can show
-// the game no more. A number past the 32-bit range is taken as that limit.
+// the game no more. A number past the 32-bit range is taken as that limit,
+// and no later reply is read, as after the end of input.
 [[nodiscard]] std::int32_t read_choice();
+
+// One reply, read from `input` as a C++ stream's `>>` reads a 32-bit number
+// (the manual page states the rule): blanks and line ends skipped, an
+// optional sign, then digits, up to the first character that cannot go on,
+// which is left to be read next.
+struct Reply {
+    // The number; 0 where none began; its limit where it was out of range.
+    std::int32_t number = 0;
+    // No number was read whole: nothing began one, or it was out of range.
+    bool failed = false;
+    // The end of input was met.
+    bool ended = false;
+};
+[[nodiscard]] Reply read_reply(std::FILE* input);
 
 // Whether reading or writing has failed.
 [[nodiscard]] bool failed();
 // Once the console has failed, tells on standard error, in one line, why it
 // failed first.
 void report_failure();
-// Forgets a failure, for a console whose streams have been replaced.
-void reset();
+// Puts the console on other streams (a test's), or back on the standard ones
+// when given none, and forgets any failure.
+void use(std::FILE* input = nullptr, std::FILE* output = nullptr, std::FILE* errors = nullptr);
 
 } // namespace console

@@ -4,12 +4,6 @@
 
 #include "console.h"
 
-namespace {
-
-constexpr std::int32_t metalForShip = 50;
-
-} // namespace
-
 // The player begins as the default castaway and is replaced at once by the
 // named one, so the move assignment of Player is what carries a player over.
 Game::Game(std::string playerName) {
@@ -23,7 +17,7 @@ Game::Game(Player readyPlayer) : player(std::move(readyPlayer)) {
 }
 
 void Game::print_introduction() const {
-    console::write_line(ruleLine);
+    console::write_rule();
     console::write_line("Rozbiles sie na ksiezycu!\n");
     console::write_line(
         "Twoim zadaniem jest przetrwanie i zdobycie wystarczajaco duzo surowcow by zbudowac "
@@ -37,7 +31,7 @@ bool Game::can_build_ship() const { return player.get_metal() >= metalForShip; }
 
 void Game::print_main_menu() const {
     console::write_line("Co chcesz zrobic?\n");
-    console::write_line(ruleLine);
+    console::write_rule();
     console::write_line("[1] Sprawdz swoj stan\n");
     console::write_line("[2] Odpocznij\n");
     console::write_line("[3] Szukaj zasobow\n");

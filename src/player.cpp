@@ -65,10 +65,10 @@ void Player::rest() {
 
 void Player::display_player_info() const {
     console::write_line("stan gracza\n");
-    console::write_line(ruleLine);
+    console::write_rule();
     console::write_line(
         (ReportLine() << "Zycie: " << get_health() << "/" << get_max_health() << "\n").text());
     console::write_line((ReportLine() << "atak: " << get_damage() << "\n").text());
     console::write_line((ReportLine() << "Tlen: " << oxygen << "%\n").text());
-    console::write_line((ReportLine() << "Metal: " << metal << "/50\n").text());
+    console::write_line((ReportLine() << "Metal: " << metal << "/" << metalForShip << "\n").text());
 }

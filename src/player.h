@@ -2,13 +2,12 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "entity.h"
 
-// The rule line under headings of the introduction, the menu and the report.
-inline constexpr std::string_view ruleLine =
-    "--------------------------------------------------------\n";
+// The metal a ship home takes: what building needs, and what the report
+// counts towards.
+inline constexpr std::int32_t metalForShip = 50;
 
 class Player : public Entity {
 public:

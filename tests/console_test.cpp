@@ -1,10 +1,8 @@
 #include "console.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <sstream>
-#include <streambuf>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +16,9 @@
 #endif
 
 #include "cramped_console.h"
+#include "named_case.h"
+#include "reading_steps.h"
+#include "string_console.h"
 
 namespace {
 
@@ -30,70 +31,87 @@ int close_standard_input() {
 #endif
 }
 
-// Puts another buffer behind a standard stream for as long as it lives.
-class Swapped {
-public:
-    Swapped(std::ios& swappedStream, std::streambuf* buffer)
-        : stream(swappedStream), saved(swappedStream.rdbuf(buffer)) {}
-    ~Swapped() {
-        stream.rdbuf(saved);
-        stream.clear();
-    }
-    Swapped(const Swapped&) = delete;
-    Swapped& operator=(const Swapped&) = delete;
-    Swapped(Swapped&&) = delete;
-    Swapped& operator=(Swapped&&) = delete;
-
-private:
-    std::ios& stream;
-    std::streambuf* saved;
-};
-
-// A console that has failed is told on standard error, here kept in a string.
+// A console that has failed is told on standard error, here kept in a file.
 class ConsoleFailure : public ::testing::Test {
 protected:
-    void SetUp() override { console::reset(); }
-    void TearDown() override {
-        console::reset();
-        std::cin.clear();
-    }
+    void TearDown() override { console::use(); }
 
     std::string told() {
-        const Swapped toString(std::cerr, errors.rdbuf());
         console::report_failure();
-        return errors.str();
+        return errors.contents();
     }
 
     static std::string line(const char* doing, int cause) {
         return std::string("rozbitek: ") + doing + ": " + std::strerror(cause) + "\n";
     }
 
-private:
-    std::ostringstream errors;
+    ScratchFile errors;
 };
 
+#ifdef ROZBITEK_CRAMPED_STREAM
+// A stream with room for part of a line refuses the rest without a word from
+// the system.
 TEST_F(ConsoleFailure, WriteRefusedWithoutACauseIsAnInputOutputError) {
-    CrampedConsole full(0, false);
-    const Swapped toFull(std::cout, &full);
+    const CrampedStream full(3);
+    console::use(nullptr, full.get(), errors.get());
     errno = 0;
     console::write_line("Brumo\n");
     EXPECT_TRUE(console::failed());
     EXPECT_EQ(told(), line("cannot write", EIO));
 }
+#endif
 
-// Standard input that is closed cannot be read, and the console has room for
-// the prompt only: the farewell after the failed read is lost too, but the
-// read is what failed first, and what is told.
+// Standard input that is closed cannot be read, and the console can write
+// nothing after the prompt: the farewell after the failed read is lost too,
+// but the read is what failed first, and what is told.
 TEST_F(ConsoleFailure, ReadErrorIsToldThoughTheFarewellIsLostToo) {
+    // Opened first: a file opened once input is closed would take its place.
+    const ScratchFile screen;
     ASSERT_EQ(close_standard_input(), 0);
-    CrampedConsole room(texts::prompt.size(), false);
-    const Swapped toRoom(std::cout, &room);
+    console::use(nullptr, screen.get(), errors.get());
     console::write_prompt(texts::prompt);
     ASSERT_FALSE(console::failed());
+    refuse_flushes(screen.get(), screen.name());
     EXPECT_EQ(console::read_choice(), 0);
     console::write_line(texts::farewell);
     EXPECT_TRUE(console::failed());
     EXPECT_EQ(told(), line("cannot read a reply", EBADF));
 }
+
+struct Replies {
+    const char* name;
+    std::string replies;
+};
+
+void PrintTo(const Replies& replies, std::ostream* out) { *out << replies.name; }
+
+class ReadingRule : public ::testing::TestWithParam<Replies> {};
+
+// The console reads every reply as the C++ streams' `>>` does: the same
+// numbers, the same failures, the same characters left for the next read.
+TEST_P(ReadingRule, IsTheStreamsExtraction) {
+    EXPECT_EQ(as_console_reads(GetParam().replies), as_streams_read(GetParam().replies));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadingRule,
+    ::testing::Values(Replies{"NumbersOnLines", "1\n2\n0\n"},
+                      Replies{"NumbersOnOneLine", "1 2\t3\n"}, Replies{"Nothing", ""},
+                      Replies{"OnlyWhiteSpace", " \t\n\v\f\r"}, Replies{"NumberAtTheEnd", "12"},
+                      Replies{"Signs", "+5 -5 -0 +0\n"}, Replies{"LoneSign", "+\n"},
+                      Replies{"SignAtTheEnd", "-"}, Replies{"SignThenBlank", "- 5\n"},
+                      Replies{"TwoSigns", "+-5\n"}, Replies{"Letters", "abc\n"},
+                      Replies{"DigitThenLetter", "2x\n"}, Replies{"Hexadecimal", "0x1F\n"},
+                      Replies{"LeadingZeros", "0000000000000000000000012\n"},
+                      Replies{"Largest", "2147483647\n"}, Replies{"Smallest", "-2147483648\n"},
+                      Replies{"PastTheLargest", "2147483648\n"},
+                      Replies{"PastTheSmallest", "-2147483649\n"},
+                      Replies{"ManyDigits", std::string(5000, '9') + "\n0\n"},
+                      Replies{"NulByte", std::string("1\n\0\n", 4)},
+                      Replies{"HighByte", "\xe2\x80\x83"
+                                          "1\n"},
+                      Replies{"CarriageReturns", "2\r\n1\r\n"}, Replies{"DecimalPoint", "3.5\n"},
+                      Replies{"ThousandsSeparator", "1,000\n"}),
+    CaseName());
 
 } // namespace

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <ostream>
-#include <streambuf>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +11,7 @@
 #include "cramped_console.h"
 #include "game_texts.h"
 #include "named_case.h"
+#include "string_console.h"
 #include "with_string_console.h"
 
 namespace {
@@ -117,35 +116,47 @@ TEST_F(GameConsole, EndOfInputLeaves) {
     EXPECT_EQ(written(), opening + plainTurn + restMessage + plainTurn + farewell);
 }
 
+// The ways a console can lose the game's text: a stream that refuses every
+// write, one whose every flush fails, and (where the C library can make one)
+// one with room for only part of the game.
 struct LostOutput {
     const char* name;
-    std::size_t room;
-    bool flushFails;
+    std::size_t room;           // for a stream with so much room; else none
+    bool flushFails;            // for a stream whose every flush fails
     std::size_t charactersRead; // of the replies "2\n2\n2\n"
 };
 
 void PrintTo(const LostOutput& lost, std::ostream* out) { *out << lost.name; }
 
-class OutputLost : public GameConsole, public ::testing::WithParamInterface<LostOutput> {};
+class OutputLost : public ::testing::TestWithParam<LostOutput> {};
 
 // However the console fails, the game stops writing and reads no further reply.
 TEST_P(OutputLost, EndsTheGameWithoutReadingOn) {
     const std::string replies = "2\n2\n2\n";
-    type(replies);
-    CrampedConsole cramped(GetParam().room, GetParam().flushFails);
-    std::cout.rdbuf(&cramped);
+    StringConsole strings(replies);
+    const RefusingStream refusing;
+    const FailingFlushStream failingFlush;
+#ifdef ROZBITEK_CRAMPED_STREAM
+    const CrampedStream cramped(GetParam().room);
+    strings.write_to(GetParam().flushFails ? failingFlush.get()
+                     : GetParam().room > 0 ? cramped.get()
+                                           : refusing.get());
+#else
+    if (GetParam().room > 0) {
+        GTEST_SKIP() << "this C library makes no stream with room for only so much";
+    }
+    strings.write_to(GetParam().flushFails ? failingFlush.get() : refusing.get());
+#endif
     Game game("Brumo");
     game.start_game();
     EXPECT_TRUE(console::failed());
-    EXPECT_TRUE(std::cout.bad());
-    const auto unread = static_cast<std::size_t>(std::cin.rdbuf()->in_avail());
-    EXPECT_EQ(replies.size() - unread, GetParam().charactersRead);
+    EXPECT_EQ(static_cast<std::size_t>(strings.read()), GetParam().charactersRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputLost,
     ::testing::Values(LostOutput{"NoRoomAtAll", 0, false, 0},
-                      LostOutput{"EveryFlushFails", 1000000, true, 0},
+                      LostOutput{"EveryFlushFails", 0, true, 0},
                       LostOutput{"PromptLost", (opening + menuHead + menuTail).size(), false, 0},
                       LostOutput{"AnswerLost", (opening + plainTurn).size(), false, 1}),
     CaseName());

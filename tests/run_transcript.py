@@ -2,12 +2,14 @@
 r"""Plays one recorded game and compares what the game wrote with what it should.
 
 usage: run_transcript.py [--crlf] [--transcripts DIR] [--time-limit S] NAME GAME [ARG...]
+       run_transcript.py [--crlf] [--transcripts DIR] [--time-limit S] --every GAME [ARG...]
        run_transcript.py --list
        run_transcript.py --bless [NAME...] -- GAME [ARG...]
 
 The game is given the replies of transcripts/NAME.in and must write exactly
 the bytes of NAME.out, exit with status 0, write nothing to standard error and
 end by itself in time (15 s unless said, on this project's build machine).
+With --every, every transcript is played in turn, and each that fails is told.
 GAME is any command that plays the game on its standard streams: the game, or
 a wrapper such as a memory checker, an emulator or a browser, followed by the
 game and its arguments. With --crlf, each line end of NAME.out is expected as
@@ -15,16 +17,30 @@ game and its arguments. With --crlf, each line end of NAME.out is expected as
 --transcripts, the transcripts are taken from DIR (a clone, say).
 
 With --bless, each NAME.out (every one, if no NAME is given) is rewritten from
-what the game writes, for a text that changed on purpose: the new files are
-only as right as the game, so their diff must be read before committing them.
+what the game writes, for a text that changed on purpose or a case that is
+new, and what changed is shown: the new files are only as right as the game,
+so each must be read, and corrected by hand where the game is wrong, before
+it is committed.
 """
 
+import difflib
+import os
 import shlex
 import sys
 
 import common
 
 TIME_LIMIT_SECONDS = 15
+
+
+def show_change(path, before, after):
+    """A unified diff of an expected file's bytes, as `git diff` would show it;
+    bytes outside ASCII shown as escapes."""
+    def lines(data):
+        return data.decode("ascii", "backslashreplace").splitlines(keepends=True)
+
+    for line in difflib.unified_diff(lines(before), lines(after), path + " (before)", path):
+        sys.stdout.write(line if line.endswith("\n") else line + "\n\\ No newline at end of file\n")
 
 
 def bless(names, game):
@@ -34,12 +50,22 @@ def bless(names, game):
         result = common.run(game, case.replies, TIME_LIMIT_SECONDS)
         check = common.Check(f"blessing {name}")
         if check.ended(result):
+            before = case.expected if os.path.exists(case.output_path) else b""
+            if before != result.stdout:
+                show_change(case.output_path, before, result.stdout)
             with open(case.output_path, "wb") as expected:
                 expected.write(result.stdout)
         failed |= check.result()
     print(f"rewrote the transcripts' expected output from {shlex.join(game)}:"
           " read their diff before committing it")
     return failed
+
+
+def play_one(play, name, game):
+    """Plays one transcript as PLAY does; tells whether it failed."""
+    check = common.Check(name)
+    play(check, name, game)
+    return check.result()
 
 
 def main():
@@ -71,6 +97,14 @@ def main():
         if check.ended(result):
             check.same(case.expected_with(line_end), result.stdout, "the game's output")
 
+    if arguments[:1] == ["--every"]:
+        if len(arguments) == 1:
+            sys.exit(__doc__)
+        names = common.case_names(transcripts)
+        failed = [name for name in names if play_one(play, name, arguments[1:])]
+        print(f"{len(names) - len(failed)} of {len(names)} transcripts played as written"
+              + (f"; failed: {', '.join(failed)}" if failed else ""))
+        return 1 if failed else 0
     return common.driver(common.case_names(transcripts), __doc__, play, arguments)
 
 

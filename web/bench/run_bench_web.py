@@ -12,7 +12,9 @@ service worker's fetches too late, so the link is shaped by the server
 Each of RUNS runs (5 unless said) opens the page with nothing kept (cold),
 plays three turns, and opens it again once it is kept (warm); then Lighthouse
 12 runs its mobile profile RUNS times over the same site. The medians are held
-to the targets; the exit status is 1 when one is missed.
+to the targets, beside the figures from before the game's console left the C++
+streams; the exit status is 1 when one is missed. rozbitek.wasm's size is held
+too.
 """
 
 import collections
@@ -31,12 +33,17 @@ import site_server  # noqa: E402
 RUNS = 5
 TIME_LIMIT_SECONDS = 300
 # (what, the most it may be, or with "at least" the least)
-FIRST_PROMPT_COLD_MS = 1500
-FIRST_PROMPT_WARM_MS = 500
+FIRST_PROMPT_COLD_MS = 1000
+FIRST_PROMPT_WARM_MS = 300
 ANSWER_MS = 500
-PERFORMANCE = 95
+PERFORMANCE = 98
+WASM_BYTES = 30000
 ACCESSIBILITY = 100
 BEST_PRACTICES = 100
+# The figures while the game's console read and wrote through the C++ streams
+# (1.0.0, measured on this project's build machine), shown beside today's.
+BEFORE = {"first prompt, cold": "1346 ms", "first prompt, warm": "532 ms", "Lighthouse Performance": "99",
+          "rozbitek.wasm": "208997 bytes"}
 # The page's JavaScript heap after a paste of this many replies, played, may
 # hold at most this much more than after a short game.
 LONG_PASTE_REPLIES = 100000
@@ -72,7 +79,7 @@ def row(label, values, unit, met, target):
 
     median = statistics.median(values) if all(isinstance(value, (int, float)) for value in values) else values[0]
     print(f"| {label} | {shown(median)} | {', '.join(shown(value) for value in values)} | {target} |"
-          f" {'met' if met(median) else 'MISSED'} |")
+          f" {BEFORE.get(label, '')} | {'met' if met(median) else 'MISSED'} |")
     return met(median)
 
 
@@ -91,9 +98,11 @@ def main():
     grown = (memory["long"]["heapBytes"] - memory["short"]["heapBytes"]) / (1 << 20)
 
     print(f"The page on Lighthouse's slow phone, {runs} runs each; Lighthouse {audits[0]['version']}.\n")
-    print("| | median | runs | target | |")
-    print("|---|---:|---|---|---|")
+    print("| | median | runs | target | before | |")
+    print("|---|---:|---|---|---:|---|")
     met = [
+        row("rozbitek.wasm", [os.path.getsize(os.path.join(site, "rozbitek.wasm"))], " bytes",
+            lambda size: size <= WASM_BYTES, f"at most {WASM_BYTES} bytes"),
         row("first prompt, cold", [visit["cold"]["firstPrompt"] for visit in visits], " ms",
             lambda ms: ms <= FIRST_PROMPT_COLD_MS, f"at most {FIRST_PROMPT_COLD_MS} ms"),
         row("first prompt, warm", [visit["warm"]["firstPrompt"] for visit in visits], " ms",

@@ -20,7 +20,7 @@ preset = $(call built,$(1)) && ctest --preset $(1) $(ARGS)
 # Root's own commands, through sudo for anyone else.
 as_root = $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: all play test quick test-slow bless sanitize coverage fuzz lint bench package fresh-check web \
+.PHONY: all play test quick test-slow transcript bless sanitize coverage fuzz lint bench package fresh-check web \
         play-web test-web bench-web listen-web windows test-windows windows-package arm64 test-arm64 \
         reproducible-check clean
 
@@ -42,7 +42,11 @@ quick:
 test-slow:
 	$(SETUP) play test && $(call built,slow) && $(as_root) scripts/slow-cpu ctest --preset slow $(ARGS)
 
-# Rewrites every transcript's .out (or NAME's) from what the game writes; read the diff.
+# Plays one transcript, NAME, against the built game: the loop of a new case.
+transcript:
+	$(SETUP) play && $(call built,default) --target rozbitek && python3 tests/run_transcript.py $(NAME) "$(call build_dir,default)/rozbitek"
+
+# Rewrites every transcript's .out (or NAME's) from what the game writes, and shows what changed.
 bless:
 	$(SETUP) play test && $(call built,default) --target rozbitek && python3 tests/run_transcript.py --bless $(NAME) -- "$(call build_dir,default)/rozbitek"
 

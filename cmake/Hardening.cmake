@@ -1,9 +1,11 @@
 # The protections Debian builds its own games with, for every build that may
 # ship. The sanitizer, coverage and fuzz builds go without: they look for
 # faults, and these flags only get in their way. WebAssembly has none of
-# these: its memory and calls are guarded by the engine that runs it.
+# these: its memory and calls are guarded by the engine that runs it. A
+# package build takes its distribution's flags alone (dpkg-buildflags, with
+# every hardening feature on), as its packager chooses them: `noopt` too.
 add_library(rozbitek_hardening INTERFACE)
-if(ROZBITEK_SANITIZE OR ROZBITEK_COVERAGE OR ROZBITEK_FUZZ OR EMSCRIPTEN)
+if(ROZBITEK_SANITIZE OR ROZBITEK_COVERAGE OR ROZBITEK_FUZZ OR EMSCRIPTEN OR ROZBITEK_PACKAGE_BUILD)
   return()
 endif()
 

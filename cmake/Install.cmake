@@ -55,7 +55,6 @@ endif()
 # two move together under any prefix.
 # The project has no domain of its own yet: .example is the one reserved for
 # that, as in the maintainer's address.
-set(ROZBITEK_HOMEPAGE https://rozbitek.example/)
 set(ROZBITEK_APPSTREAM_ID example.rozbitek.rozbitek)
 set(launcher_dir ${CMAKE_INSTALL_FULL_LIBEXECDIR}/rozbitek)
 cmake_path(ABSOLUTE_PATH ROZBITEK_INSTALL_GAMESDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE games_dir)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The game's texts as a player reads them, written out once for the tests.
 namespace texts {
@@ -37,6 +38,10 @@ inline const std::string victory = "gracz wygrywa\n"
                                    "Pomyslnie zbudowales statek i wydostales sie z ksiezyca!\n"
                                    "Dzieki za gre!\n";
 inline const std::string defeat = "Gracz przegrywa!\nKoniec gry! Sproboj ponownie!\n";
+
+// The answers in play that change nothing the report shows, for the checks
+// that walk a whole game's output: a new choice's answer goes here too.
+inline const std::vector<std::string> answersChangingNothing = {refusal};
 
 inline const std::string reportHeading = "stan gracza\n";
 inline std::string report(std::int64_t health, std::int64_t oxygen, std::int64_t metal = 0) {

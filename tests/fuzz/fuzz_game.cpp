@@ -48,7 +48,11 @@ void check_output(std::string_view rest) {
             require(take(rest, texts::report(10, oxygen)),
                     "the report shows full health and the oxygen really left", rest);
         } else {
-            take(rest, texts::refusal);
+            for (const std::string& answer : texts::answersChangingNothing) {
+                if (take(rest, answer)) {
+                    break;
+                }
+            }
         }
         require(!rest.empty(), "the game ends with the farewell", rest);
     }

@@ -3,7 +3,10 @@
 same bytes as the game's, a line a string, so that a text changed in the game
 (and blessed into the transcripts) is the floor's too.
 
-usage: floor_texts.py > floor_texts.h
+usage: floor_texts.py OUTPUT
+
+OUTPUT is written whole or not at all: a header cut short by a failure here
+would otherwise look up to date to the build, and break every later one.
 """
 
 import os
@@ -37,7 +40,7 @@ def c_string(text):
                          else f"\\{byte:03o}" for byte in text) + '"'
 
 
-def main():
+def header_text():
     # Searching writes nothing: after it comes the menu alone.
     menu = answer("search_finds_nothing")
     opening = common.opening()
@@ -49,17 +52,22 @@ def main():
     if before + OXYGEN_AFTER_A_REST + after not in lines(rested_report):
         sys.exit("floor_texts: the report's oxygen line is not where the rules say")
     at = lines(report).index(oxygen)
-    sys.stdout.write("/* The game's texts, from its transcripts (bench/floor_texts.py). */\n"
-                     "struct text {\n    const char* bytes;\n    unsigned long size;\n};\n\n"
-                     + c_array("introduction", lines(introduction))
-                     + c_array("menu", lines(menu) + [common.PROMPT])
-                     + c_array("farewell", lines(common.farewell()))
-                     + c_array("report_before_oxygen", lines(report)[:at])
-                     + c_array("report_after_oxygen", lines(report)[at + 1:])
-                     + c_array("oxygen_line", [before, after])
-                     + c_array("rest", lines(answer("rest_then_report")[:-len(menu)]))
-                     + c_array("refusal", lines(answer("build_refused")[:-len(menu)])))
+    return ("/* The game's texts, from its transcripts (bench/floor_texts.py). */\n"
+            "struct text {\n    const char* bytes;\n    unsigned long size;\n};\n\n"
+            + c_array("introduction", lines(introduction))
+            + c_array("menu", lines(menu) + [common.PROMPT])
+            + c_array("farewell", lines(common.farewell()))
+            + c_array("report_before_oxygen", lines(report)[:at])
+            + c_array("report_after_oxygen", lines(report)[at + 1:])
+            + c_array("oxygen_line", [before, after])
+            + c_array("rest", lines(answer("rest_then_report")[:-len(menu)]))
+            + c_array("refusal", lines(answer("build_refused")[:-len(menu)])))
 
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    header = header_text()
+    with open(sys.argv[1] + ".new", "w") as written:
+        written.write(header)
+    os.replace(sys.argv[1] + ".new", sys.argv[1])

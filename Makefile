@@ -44,7 +44,7 @@ test-slow:
 
 # Plays one transcript, NAME, against the built game: the loop of a new case.
 transcript:
-	$(SETUP) play && $(call built,default) --target rozbitek && python3 tests/run_transcript.py $(NAME) "$(call build_dir,default)/rozbitek"
+	$(SETUP) play && $(call built,default) --target rozbitek && python3 tests/run_transcript.py $(NAME) "$(call build_dir,default)/rozbitek" && echo "$(NAME): played as written"
 
 # Rewrites every transcript's .out (or NAME's) from what the game writes, and shows what changed.
 bless:

@@ -69,11 +69,12 @@ void write_parts(std::initializer_list<std::string_view> parts) {
     if (outputLost) {
         return;
     }
-    for (const std::string_view part : parts) {
-        if (!put(part)) {
-            lose_output();
-            return;
-        }
+    // Not std::ranges: the C++ library of Debian 12's Emscripten, which builds
+    // the game for the browser, has no ranges algorithms yet.
+    // NOLINTNEXTLINE(modernize-use-ranges)
+    if (!std::all_of(parts.begin(), parts.end(), [](std::string_view part) { return put(part); })) {
+        lose_output();
+        return;
     }
     flush();
 }
@@ -120,8 +121,9 @@ Reply read_reply(std::FILE* from) {
     while (next != EOF && is_blank(next)) {
         next = std::getc(from);
     }
-    const bool negative = next == '-';
+    bool negative = false;
     if (next == '+' || next == '-') {
+        negative = next == '-';
         next = std::getc(from);
     }
     if (next == EOF || !is_digit(next)) {
@@ -134,7 +136,8 @@ Reply read_reply(std::FILE* from) {
     }
     // Every digit is taken, however many; past the limit, the number is it.
     using Limits = std::numeric_limits<std::int32_t>;
-    const std::uint64_t limit = negative ? std::uint64_t{Limits::max()} + 1 : Limits::max();
+    constexpr auto largest = static_cast<std::uint64_t>(Limits::max());
+    const std::uint64_t limit = negative ? largest + 1 : largest;
     std::uint64_t magnitude = 0;
     while (next != EOF && is_digit(next)) {
         if (magnitude <= limit) {

@@ -28,7 +28,7 @@ void write_prompt(std::string_view text);
 // and no later reply is read, as after the end of input.
 [[nodiscard]] std::int32_t read_choice();
 
-// One reply, read from `input` as a C++ stream's `>>` reads a 32-bit number
+// One reply, read from `from` as a C++ stream's `>>` reads a 32-bit number
 // (the manual page states the rule): blanks and line ends skipped, an
 // optional sign, then digits, up to the first character that cannot go on,
 // which is left to be read next.
@@ -40,7 +40,7 @@ struct Reply {
     // The end of input was met.
     bool ended = false;
 };
-[[nodiscard]] Reply read_reply(std::FILE* input);
+[[nodiscard]] Reply read_reply(std::FILE* from);
 
 // Whether reading or writing has failed.
 [[nodiscard]] bool failed();
@@ -49,6 +49,6 @@ struct Reply {
 void report_failure();
 // Puts the console on other streams (a test's), or back on the standard ones
 // when given none, and forgets any failure.
-void use(std::FILE* input = nullptr, std::FILE* output = nullptr, std::FILE* errors = nullptr);
+void use(std::FILE* replies = nullptr, std::FILE* texts = nullptr, std::FILE* told = nullptr);
 
 } // namespace console

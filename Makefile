@@ -68,7 +68,7 @@ bench:
 # The Debian packages, from the source package debian/ describes; ARCH=arm64
 # cross-builds them.
 package:
-	$(SETUP) play package $(ARCH) && scripts/build-package $(if $(ARCH),--arch $(ARCH))
+	$(SETUP) play package $(ARCH) && scripts/make-package $(if $(ARCH),--arch $(ARCH))
 
 fresh-check:
 	$(SETUP) fresh && $(as_root) scripts/fresh-check $(FRESH_CHECK_FLAGS)

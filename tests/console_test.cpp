@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +77,31 @@ TEST_F(ConsoleFailure, ReadErrorIsToldThoughTheFarewellIsLostToo) {
     console::write_line(texts::farewell);
     EXPECT_TRUE(console::failed());
     EXPECT_EQ(told(), line("cannot read a reply", EBADF));
+}
+
+// A line longer than the console joins in one piece (a castaway with a name of
+// a thousand letters, resting) still goes out whole and in order.
+TEST(LongLine, GoesOutWholeAndInOrder) {
+    const StringConsole strings;
+    const std::string name(1000, 'x');
+    console::write_line({name, " odpoczywa. 2% tlenu\n"});
+    console::write_line(texts::farewell);
+    EXPECT_FALSE(console::failed());
+    EXPECT_EQ(strings.written(), name + " odpoczywa. 2% tlenu\n" + texts::farewell);
+}
+
+// Refused, it fails the console as a short line does, and the first refusal
+// is what is told.
+TEST_F(ConsoleFailure, LongLineRefusedIsTold) {
+    const RefusingStream refusing;
+    console::use(nullptr, refusing.get(), errors.get());
+    const std::string name(1000, 'x');
+    console::write_line({name, " odpoczywa. 2% tlenu\n"});
+    EXPECT_TRUE(console::failed());
+    console::write_line({name, " odpoczywa. 2% tlenu\n"});
+    const std::string said = told();
+    EXPECT_EQ(said.rfind("rozbitek: cannot write: ", 0), 0U) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 struct Replies {

@@ -238,8 +238,11 @@ def tab_order(check, play_page):
 
 def paste_long_line(check, play_page):
     """A reply of a mebibyte of digits, pasted and sent, is a number out of range, as at a
-    terminal: the menu once more, then the game leaves; the page still answers."""
-    report, problem, _ = play_page({"scenario": "paste", "text": "7" * LONG_LINE_DIGITS, "enter": True})
+    terminal: the menu once more, then the game leaves; the page still answers. The game
+    reads it in a tenth of a second here, so it plays in turns of 5 ms: the page must be seen
+    to get its hands back between them on a quick machine too."""
+    report, problem, _ = play_page({"scenario": "paste", "text": "7" * LONG_LINE_DIGITS, "enter": True,
+                                    "longestPlayMs": 5})
     if not check.that(report is not None, problem):
         return
     check_game(check, report, common.Case("out_of_range").expected)

@@ -200,6 +200,9 @@ async function open(browser, request) {
     if (response.status() >= 400) page.failedRequests.push(`${response.status()} ${response.url()}`);
   });
   page.on('pageerror', (error) => page.errors.push(error.message));
+  if (request.longestPlayMs !== undefined) {
+    await page.evaluateOnNewDocument((ms) => { window.rozbitekLongestPlayMs = ms; }, request.longestPlayMs);
+  }
   if (request.refuseStorage) {
     await page.evaluateOnNewDocument(() => {
       for (const method of ['getItem', 'setItem', 'removeItem']) {

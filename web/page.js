@@ -25,8 +25,10 @@
   const END_NOTICE_DELAY_MS = 100;
   const END_NOTICE = ' Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.';
   // The longest the game plays on without letting the page answer the
-  // player, however much was pasted (a browser's long task).
-  const LONGEST_PLAY_MS = 50;
+  // player, however much was pasted (a browser's long task). A test may ask
+  // for shorter turns (window.rozbitekLongestPlayMs, before the page starts),
+  // so that what it sees does not hang on how quick the machine is.
+  const LONGEST_PLAY_MS = Number.isFinite(window.rozbitekLongestPlayMs) ? window.rozbitekLongestPlayMs : 50;
   // How long after the player last touched the text a scroll is taken for
   // theirs, a phone's fling included.
   const PLAYER_SCROLL_MS = 3000;

@@ -32,6 +32,8 @@
   // How long after the player last touched the text a scroll is taken for
   // theirs, a phone's fling included.
   const PLAYER_SCROLL_MS = 3000;
+  // How long a new game waits for the worker to say which release it serves.
+  const RELEASE_ANSWER_MS = 1000;
   // The page's controls, which keep their own clicks, keys and pastes.
   const CONTROLS = 'button, summary, details, select, input, label, a';
   const touchFirst = matchMedia('(pointer: coarse)').matches;
@@ -769,9 +771,34 @@
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.addEventListener('controllerchange', lookForNewVersion);
   }
+  // Asked again as a new game starts, and waited for a moment: a tab that was
+  // in the background may not have heard yet of the worker that took over.
+  function releaseServed() {
+    const controller = 'serviceWorker' in navigator ? navigator.serviceWorker.controller : null;
+    if (!controller) {
+      return Promise.resolve(RELEASE);
+    }
+    return new Promise((resolve) => {
+      const asked = new MessageChannel();
+      const unanswered = setTimeout(() => resolve(RELEASE), RELEASE_ANSWER_MS);
+      asked.port1.onmessage = (event) => {
+        clearTimeout(unanswered);
+        resolve(event.data);
+      };
+      controller.postMessage('release', [asked.port2]);
+    });
+  }
 
+  let starting = false;
   async function newGame(restore = false) {
-    if (newVersion) {
+    // One start at a time: a second Enter while the worker answers starts no second game.
+    if (starting) {
+      return;
+    }
+    starting = true;
+    const served = restore ? RELEASE : await releaseServed();
+    starting = false;
+    if (newVersion || served !== RELEASE) {
       forgetGame();
       window.location.reload();
       return;

@@ -566,6 +566,7 @@ def deploy_raced(offline):
         check_game(check, plays, case.expected, f"the game {'offline ' if offline else ''}after the half upload")
         if offline:
             return
+        check.that(plays["triedAgain"] == "redundant", f"the half version, tried again, ended {plays['triedAgain']}")
         whole = report["whole"]
         check.that(any(name.endswith(NEW_VERSION_MARK) for name in whole["caches"]), f"the whole version was not kept: {whole}")
         check.that(whole["footer"] == before and whole["afterNewGame"] == new,

@@ -822,6 +822,10 @@ Object.assign(scenarios, {
     await startAgain(third, request);
     await feedAll(third, request.replies);
     const halfPlays = { footer: await footerOf(third), ...(await finished(third, request)) };
+    // Online, this tab tried the half version again as it opened: that install
+    // is let end before the whole file comes, or it would fetch the whole file
+    // and take over before the next tab opens.
+    if (!request.offline) halfPlays.triedAgain = (await installed(third)).state;
     await third.close();
     if (request.offline) return { before, half, halfPlays };
     await fetch(new URL('/__new_game_whole', request.url));

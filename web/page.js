@@ -761,12 +761,7 @@
   const RELEASE = main.dataset.release;
   let newVersion = false;
   function lookForNewVersion() {
-    const controller = navigator.serviceWorker.controller;
-    if (controller) {
-      const asked = new MessageChannel();
-      asked.port1.onmessage = (event) => { newVersion = newVersion || event.data !== RELEASE; };
-      controller.postMessage('release', [asked.port2]);
-    }
+    releaseServed().then((served) => { newVersion = newVersion || served !== RELEASE; });
   }
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.addEventListener('controllerchange', lookForNewVersion);

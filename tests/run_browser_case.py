@@ -384,6 +384,7 @@ ANSWER_SCREENS = {
     "sideways_phone_keyboard_up": {"viewport": SIDEWAYS_PHONE, "keyboardUp": 170},
     "small_window": {"viewport": {"width": 320, "height": 256}},
     "zoom_400": {"viewport": {"width": 320, "height": 200, "deviceScaleFactor": 4}},
+    "zoom_400_largest_text": {"viewport": {"width": 320, "height": 200, "deviceScaleFactor": 4}, "textSize": "200"},
 }
 
 
@@ -398,6 +399,7 @@ def answer_in_view(screen_name):
             where = f"after {line} on {view['size']}"
             check.that(view["firstLineInText"] and view["firstLineInView"],
                        f"{where}, the first line of the answer is out of view: {view}")
+            check.that(not view["sideways"], f"{where}, the page or the game's text scrolls sideways: {view}")
             if view["fits"]:
                 check.that(view["atEnd"], f"{where}, the answer fits, but the newest line is not at the bottom: {view}")
             else:

@@ -307,6 +307,7 @@ function answerView() {
     fits: rest <= screen.clientHeight + 1,
     atEnd: screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 1,
     linesShown: Math.round(Math.min(roomBottom - line.top, view.offsetTop + view.height - line.top) / lineHeight),
+    sideways: screen.scrollWidth > screen.clientWidth || document.documentElement.scrollWidth > window.innerWidth,
   };
 }
 
@@ -893,6 +894,11 @@ Object.assign(scenarios, {
   async answerInView(browser, request) {
     const [page] = await open(browser, request);
     const viewport = viewportOf(request);
+    if (request.textSize) {
+      await tapOrClick(page, { phone: viewport.hasTouch }, '#settings summary');
+      await page.select('#text-size', request.textSize);
+      await tapOrClick(page, { phone: viewport.hasTouch }, '#settings summary');
+    }
     if (request.keyboardUp) {
       // The player swipes the text up to the reply, when the opening does not fit, and taps
       // it: the phone's keyboard opens, and takes the lower part of the screen.

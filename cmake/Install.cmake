@@ -54,7 +54,9 @@ endif()
 # after the game until Enter is pressed; it finds the game beside it, so the
 # two move together under any prefix.
 # The project has no domain of its own yet: .example is the one reserved for
-# that, as in the maintainer's address.
+# that, as in the maintainer's address. The homepage stays even so: Debian 13's
+# AppStream warns of a component without one, and lintian with it.
+set(ROZBITEK_HOMEPAGE https://rozbitek.example/)
 set(ROZBITEK_APPSTREAM_ID example.rozbitek.rozbitek)
 set(launcher_dir ${CMAKE_INSTALL_FULL_LIBEXECDIR}/rozbitek)
 cmake_path(ABSOLUTE_PATH ROZBITEK_INSTALL_GAMESDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE games_dir)

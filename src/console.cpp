@@ -104,7 +104,7 @@ void write_line(std::initializer_list<std::string_view> parts) {
             write_parts(parts);
             return;
         }
-        std::copy(part.begin(), part.end(), joined.begin() + static_cast<std::ptrdiff_t>(size));
+        part.copy(joined.data() + size, part.size());
         size += part.size();
     }
     write_line(std::string_view(joined.data(), size));

@@ -138,9 +138,11 @@ TEST_P(OutputLost, EndsTheGameWithoutReadingOn) {
     const FailingFlushStream failingFlush;
 #ifdef ROZBITEK_CRAMPED_STREAM
     const CrampedStream cramped(GetParam().room);
-    strings.write_to(GetParam().flushFails ? failingFlush.get()
-                     : GetParam().room > 0 ? cramped.get()
-                                           : refusing.get());
+    std::FILE* failing = GetParam().room > 0 ? cramped.get() : refusing.get();
+    if (GetParam().flushFails) {
+        failing = failingFlush.get();
+    }
+    strings.write_to(failing);
 #else
     if (GetParam().room > 0) {
         GTEST_SKIP() << "this C library makes no stream with room for only so much";

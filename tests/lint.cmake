@@ -14,4 +14,7 @@ add_test_needing(lint.cppcheck LABELS lint TIMEOUT 600 NEEDS cppcheck
                  COMMAND ${tool.cppcheck} --enable=warning,style,performance,portability --std=c++20
                          --language=c++ --error-exitcode=1 --inline-suppr --quiet
                          --suppress=missingIncludeSystem -I ${PROJECT_SOURCE_DIR}/src
+                         # Debian 13's cppcheck tells, as a failure, that it looked at
+                         # branches at its usual depth; Debian 12's knows no deeper one.
+                         --suppress=normalCheckLevelMaxBranches
                          ${PROJECT_SOURCE_DIR}/src)

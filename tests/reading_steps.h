@@ -49,7 +49,7 @@ inline std::vector<Step> as_streams_read(const std::string& replies) {
 inline std::vector<Step> as_console_reads(const std::string& replies) {
     const ScratchFile file;
     std::fwrite(replies.data(), 1, replies.size(), file.get());
-    std::rewind(file.get());
+    file.to_start();
     std::vector<Step> steps;
     while (true) {
         const console::Reply reply = console::read_reply(file.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -31,12 +32,20 @@ public:
     ScratchFile& operator=(ScratchFile&&) = delete;
 
     [[nodiscard]] std::FILE* get() const { return file; }
+
+    // Back to the start, its flags cleared, as rewind() does, but told if it cannot.
+    void to_start() const {
+        if (std::fseek(file, 0, SEEK_SET) != 0) {
+            throw std::system_error(errno, std::generic_category(), "back to the start of " + name());
+        }
+        std::clearerr(file);
+    }
     [[nodiscard]] std::string name() const { return path.string(); }
 
     // Everything in the file, from its start; afterwards it is written on at its end.
     [[nodiscard]] std::string contents() const {
         std::fflush(file);
-        std::rewind(file);
+        to_start();
         std::string text;
         for (int next = std::getc(file); next != EOF; next = std::getc(file)) {
             text.push_back(static_cast<char>(next));
@@ -79,7 +88,7 @@ public:
     void type(const std::string& replies) {
         input = std::make_unique<ScratchFile>();
         std::fwrite(replies.data(), 1, replies.size(), input->get());
-        std::rewind(input->get());
+        input->to_start();
         console::use(input->get(), output->get(), errors.get());
     }
 

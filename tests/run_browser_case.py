@@ -377,7 +377,9 @@ def tap_on_text(check, play_page):
 
 # Screens on which the newest answer must show from its first line when it and
 # the menu do not fit: a phone held sideways, with its keyboard up too (which
-# leaves it 170 px of the 390), a small window, and a desktop at 400% zoom.
+# leaves it 170 px of the 390), a small window, and a desktop at 400% zoom; and
+# a small window whose browser scrolls to the reply only after the answer is
+# shown, as Firefox does when Enter follows a key before its next frame.
 SIDEWAYS_PHONE = {"width": 844, "height": 390, "deviceScaleFactor": 3, "touch": True}
 ANSWER_SCREENS = {
     "sideways_phone": {"viewport": SIDEWAYS_PHONE},
@@ -385,6 +387,7 @@ ANSWER_SCREENS = {
     "small_window": {"viewport": {"width": 320, "height": 256}},
     "zoom_400": {"viewport": {"width": 320, "height": 200, "deviceScaleFactor": 4}},
     "zoom_400_largest_text": {"viewport": {"width": 320, "height": 200, "deviceScaleFactor": 4}, "textSize": "200"},
+    "small_window_typed_faster_than_drawn": {"viewport": {"width": 320, "height": 256}, "lateScroll": True},
 }
 
 

@@ -29,7 +29,10 @@
 //   update    opens the page, has the server publish a new version (GET
 //             /__new_version), and opens it until the new version shows
 //   clickText  clicks (or taps) the game's text, then types, pastes and drags
-//   answerInView {lines, keyboardUp}: where the newest answer is after each line
+//   answerInView {lines, keyboardUp, lateScroll}: where the newest answer is
+//             after each line; with lateScroll the browser scrolls to the reply
+//             just after each answer is shown, as Firefox does for a key typed
+//             a moment before Enter, at its next frame
 //   textSizes  the size of each of the page's texts
 //   settings   {theme}: a text size and colours chosen, then the page opened
 //             again, online and offline
@@ -907,6 +910,13 @@ Object.assign(scenarios, {
       await page.setViewport({ ...viewport, height: request.keyboardUp });
     } else if (!viewport.hasTouch) {
       await page.focus('#reply');
+    }
+    if (request.lateScroll) {
+      await page.evaluate(() => {
+        const reply = document.getElementById('reply');
+        new MutationObserver(() => reply.scrollIntoView({ block: 'nearest' }))
+          .observe(document.getElementById('log'), { childList: true });
+      });
     }
     const views = [];
     for (const line of request.lines) {

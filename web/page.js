@@ -298,6 +298,7 @@
     }
     following = 'answer';
     place(true);
+    settleAnswer();
   }
 
   // Orca drops a live message whose text is the same as the last one it was
@@ -363,12 +364,49 @@
     }
   }
 
-  const playerTouched = () => { playerTouchedAt = performance.now(); };
+  // Keys typed into the reply scroll only to show it, which is the browser's
+  // doing, not the player reading back.
+  const SCROLL_KEYS = ['PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'Home', 'End', ' '];
+  const playerTouched = (event) => {
+    const typed = event.type === 'keydown'
+      && (!SCROLL_KEYS.includes(event.key) || (event.key === ' ' && event.target === reply));
+    if (!typed) {
+      playerTouchedAt = performance.now();
+    }
+  };
   for (const event of ['wheel', 'touchmove', 'pointerdown', 'keydown']) {
     screen.addEventListener(event, playerTouched, { passive: true });
   }
+  // A key typed just before Enter can have the browser scroll to the reply
+  // only after the answer is shown (Firefox does so at its next frame). Until
+  // two frames are drawn, a scroll the player did not make puts it back.
+  let settleFrames = 0;
+  function settleAnswer() {
+    const already = settleFrames > 0;
+    settleFrames = 2;
+    if (already) {
+      return;
+    }
+    const nextFrame = () => {
+      putBackIfMoved();
+      settleFrames -= 1;
+      if (settleFrames > 0) {
+        requestAnimationFrame(nextFrame);
+      }
+    };
+    requestAnimationFrame(nextFrame);
+  }
+  const playerScrolling = () => performance.now() - playerTouchedAt <= PLAYER_SCROLL_MS;
+  function putBackIfMoved() {
+    if (following === 'answer' && Math.abs(screen.scrollTop - placedTop) > 1 && !playerScrolling()) {
+      place(true);
+    }
+  }
   screen.addEventListener('scroll', () => {
-    if (Math.abs(screen.scrollTop - placedTop) <= 1 || performance.now() - playerTouchedAt > PLAYER_SCROLL_MS) {
+    if (settleFrames > 0) {
+      putBackIfMoved();
+    }
+    if (Math.abs(screen.scrollTop - placedTop) <= 1 || !playerScrolling()) {
       return;
     }
     following = screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 2 ? 'end' : null;

@@ -21,7 +21,7 @@ preset = $(call built,$(1)) && ctest --preset $(1) $(ARGS)
 as_root = $(if $(filter 0,$(shell id -u)),,sudo)
 
 .PHONY: all play test quick test-slow transcript bless sanitize coverage fuzz lint bench package fresh-check web \
-        play-web test-web bench-web listen-web windows test-windows windows-package arm64 test-arm64 \
+        play-web test-web fuzz-web bench-web listen-web windows test-windows windows-package arm64 test-arm64 \
         reproducible-check clean
 
 all:
@@ -87,6 +87,11 @@ test-web:
 # What Orca speaks as the page is played (BROWSER=firefox for Firefox ESR).
 listen-web: web
 	$(SETUP) listen && /usr/bin/python3 web/listen_with_orca.py "$(call build_dir,web)/site" $(BROWSER)
+
+# Random days of a player's on the page, for as long as ROZBITEK_DAY_RUNS days
+# (2000 unless said) take in each engine, from a fresh seed (or ROZBITEK_DAY_SEED).
+fuzz-web:
+	$(SETUP) web test-web && $(call built,web) && ctest --preset fuzz-web $(ARGS)
 
 # The page opened as a phone on a slow network opens it, against its targets.
 bench-web:

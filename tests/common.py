@@ -65,6 +65,28 @@ def farewell():
     return Case("leave_at_once").expected.split(PROMPT)[-1]
 
 
+def answers_of(name):
+    """The game's answers in a transcript, each the text between two prompts with the
+    menu that follows every answer left off."""
+    menu = Case("search_finds_nothing").expected.split(PROMPT)[1]
+    parts = Case(name).expected.split(PROMPT)[1:-1]
+    if not all(part.endswith(menu) for part in parts):
+        raise ValueError(f"{name}: an answer is not followed by the menu")
+    return [part[:-len(menu)] for part in parts]
+
+
+def texts():
+    """Every text of the game a model of its rules needs, from the transcripts: the
+    opening up to the first prompt, the menu and prompt after each answer, the answers
+    to rest, to a report at full oxygen and after one rest, to building without metal,
+    and the farewell."""
+    menu = Case("search_finds_nothing").expected.split(PROMPT)[1]
+    rest, rested_report = answers_of("rest_then_report")
+    return {"opening": opening(), "menu": menu + PROMPT, "prompt": PROMPT, "rest": rest,
+            "report": answers_of("status_report")[0], "restedReport": rested_report,
+            "refusal": answers_of("build_refused")[0], "farewell": farewell()}
+
+
 def screen(expected, typed):
     """What a terminal shows of a game: the game's bytes, with what was typed at each
     prompt echoed after it, ended by the Enter that sent it. TYPED holds the text

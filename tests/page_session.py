@@ -8,9 +8,12 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
+import time
+import urllib.parse
 
 import common
 
@@ -24,32 +27,108 @@ OTHER_FILE = "/obcy.txt"
 
 class Site(site_server.SiteHandler):
     """The site's copy, served as web/site_server.py serves it, with what the tests
-    need: GET /__offline cuts the network (every later request is dropped unanswered);
-    GET /__new_version publishes another version of the same site; /__new_game_half
-    publishes a version whose game differs, its WebAssembly half uploaded, and
-    /__new_game_whole finishes that upload."""
+    need: GET /__offline cuts the network (every later request but /__online is
+    dropped unanswered); GET /__new_version publishes another version of the same
+    site; /__new_game_half publishes a version whose game differs, its WebAssembly
+    half uploaded, and /__new_game_whole finishes that upload. For a random day,
+    /__release?number=N&kind=KIND publishes release N (RELEASE_KINDS), and /__reset
+    puts back the site as it was built, online."""
 
     offline = False
+    # The site as it was built, and the releases published over it since.
+    original = None
+    releases = None
 
     def do_GET(self):
-        if self.offline:
+        path, _, query = self.path.partition("?")
+        if path == "/__online":
+            type(self).offline = False
+        elif self.offline:
             self.close_connection = True
             return
         publish = {"/__new_version": lambda: publish_new_version(self.site),
                    "/__new_game_half": lambda: publish_new_version(self.site, new_game=True, uploaded=0.5),
-                   "/__new_game_whole": lambda: publish_new_version(self.site, new_game=True)}
-        if self.path == "/__offline" or self.path in publish:
-            if self.path == "/__offline":
-                type(self).offline = True
-            else:
-                publish[self.path]()
+                   "/__new_game_whole": lambda: publish_new_version(self.site, new_game=True),
+                   "/__offline": lambda: setattr(type(self), "offline", True),
+                   "/__online": lambda: None,
+                   "/__reset": self.reset,
+                   "/__release": lambda: self.publish_release(urllib.parse.parse_qs(query))}
+        if path in publish:
+            publish[path]()
             self.send_bytes(204, {}, b"", body=False)
             return
         super().do_GET()
 
+    def reset(self):
+        shutil.rmtree(self.site)
+        shutil.copytree(self.original, self.site)
+        touch_all(self.site)
+        type(self).releases = [{"game": read(self.original, "rozbitek.wasm")}]
+        type(self).offline = False
+
+    def publish_release(self, query):
+        number, kind = int(query["number"][0]), query["kind"][0]
+        releases = type(self).releases
+        if number != len(releases) or kind not in RELEASE_KINDS:
+            raise ValueError(f"release {number} ({kind}) cannot follow {len(releases) - 1}")
+        whole = next(release for release in reversed(releases) if not release.get("half"))
+        game = whole["game"]
+        if kind in ("game", "text", "half"):
+            game = read(self.original, "rozbitek.wasm")
+            if kind == "text":
+                line, changed = CHANGED_TEXT
+                if game.count(line) != 1:
+                    raise ValueError(f"the game holds {line!r} {game.count(line)} times, not once")
+                game = game.replace(line, changed)
+            game = with_custom_section(game, f"wydanie{number}")
+        releases.append({"game": game, "half": kind == "half"})
+        publish_numbered(self.site, self.original, number, game, uploaded=0.5 if kind == "half" else 1.0)
+
 
 # The new game of each site being published, whole.
 NEW_GAMES = {}
+# What a random day may publish: the same game in a new page, a new build of the
+# same game (other bytes, the same texts), a game whose text differs, and a new
+# game half uploaded.
+RELEASE_KINDS = ("page", "game", "text", "half")
+# The text that differs in a release of kind "text": the introduction's first
+# line, written in capitals.
+CHANGED_TEXT = (lambda line: (line, line.upper()))(common.opening().split(b"\n")[2])
+RELEASE_MARK = "-wydanie{}"
+
+
+def read(site, name):
+    with open(os.path.join(site, name), "rb") as file:
+        return file.read()
+
+
+def touch_all(site):
+    """Every file of SITE dated a second later than any before, so that no browser takes
+    a file written within the same second as the one it keeps for the same."""
+    stamp = max(time.time(), getattr(touch_all, "last", 0) + 1)
+    touch_all.last = stamp
+    for name in os.listdir(site):
+        os.utime(os.path.join(site, name), (stamp, stamp))
+
+
+def publish_numbered(site, original, number, game, uploaded):
+    """Release NUMBER of the site built in ORIGINAL: its page and worker name it, with
+    GAME for its WebAssembly, of which only the part UPLOADED is on the server yet."""
+    mark = RELEASE_MARK.format(number)
+    page = read(original, "index.html")
+    page = re.sub(rb"(<footer>Rozbitek [^<]+)", rb"\g<1>" + mark.encode(), page, count=1)
+    page = re.sub(rb'data-game="[0-9a-f]+"', f'data-game="{digest(game)}"'.encode(), page, count=1)
+    page = re.sub(rb'data-release="([0-9a-f]+)"', rb'data-release="\1' + mark.encode() + b'"', page, count=1)
+    worker = read(original, "sw.js").decode()
+    worker = re.sub(r"\['\./', '[0-9a-f]+'\]", f"['./', '{digest(page)}']", worker)
+    worker = re.sub(r"\['rozbitek\.wasm', '[0-9a-f]+'\]", f"['rozbitek.wasm', '{digest(game)}']", worker)
+    worker = re.sub(r"(const CACHE = `[^`]+)", rf"\g<1>{mark}", worker, count=1)
+    worker = re.sub(r"(const RELEASE = '[^']+)", rf"\g<1>{mark}", worker, count=1)
+    for name, data in (("rozbitek.wasm", game[:int(len(game) * uploaded)]), ("index.html", page),
+                       ("sw.js", worker.encode())):
+        with open(os.path.join(site, name), "wb") as file:
+            file.write(data)
+    touch_all(site)
 
 
 def digest(data):
@@ -98,23 +177,33 @@ def publish_new_version(site, new_game=False, uploaded=1.0):
         worker.write(text)
 
 
-def session(request, site, script, browser, executable):
+def session(request, site, script, browser, executable, time_limit=TIME_LIMIT_SECONDS):
     """Runs one scenario against a copy of SITE; gives its report (None if it failed),
-    what went wrong, and the server's log of requests."""
+    what went wrong, and the server's log of requests. The session may take TIME_LIMIT
+    seconds on this project's build machine (common.TIME_FACTOR times that here)."""
     with tempfile.TemporaryDirectory() as copy:
         served = os.path.join(copy, "site")
         shutil.copytree(site, served)
         with open(os.path.join(served, OTHER_FILE.lstrip("/")), "w") as other:
             other.write("Plik, ktorego strona nie zna.\n")
-        with site_server.serve(served, handler=Site, note_requests=True) as server:
+        original = os.path.join(copy, "original")
+        shutil.copytree(site, original)
+        handler = type("Site", (Site,), {"original": original, "releases": [{"game": read(site, "rozbitek.wasm")}],
+                                         "offline": False})
+        with site_server.serve(served, handler=handler, note_requests=True) as server:
             threading.Thread(target=server.serve_forever, daemon=True).start()
             url = f"http://127.0.0.1:{server.server_port}/"
-            request = {"url": url, "browser": browser, "executable": executable, **request}
-            ran = common.run(["node", script], json.dumps(request).encode(), TIME_LIMIT_SECONDS,
-                             cwd=os.path.dirname(script))
+            request = {"url": url, "browser": browser, "executable": executable, "timeFactor": common.TIME_FACTOR,
+                       **request}
+            try:
+                ran = subprocess.run(["node", script], input=json.dumps(request).encode(), capture_output=True,
+                                     timeout=time_limit * common.TIME_FACTOR, cwd=os.path.dirname(script))
+            except subprocess.TimeoutExpired as late:
+                ran = late
             server.shutdown()
             requests = list(server.RequestHandlerClass.requests)
-    if ran is None or ran.returncode != 0:
-        return None, "the browser session failed: " + ("it did not end in time" if ran is None else
-                                                       ran.stderr.decode(errors="replace")[-4000:]), requests
+    if isinstance(ran, subprocess.TimeoutExpired) or ran.returncode != 0:
+        told = (ran.stderr or b"").decode(errors="replace")[-4000:]
+        return None, "the browser session failed: " + ("it did not end in time; " if not hasattr(ran, "returncode")
+                                                       else "") + told, requests
     return json.loads(ran.stdout), None, requests

@@ -19,13 +19,14 @@ of the one kept. page_session.py serves the site and runs SESSION_SCRIPT.
 
 import base64
 import collections
-import functools
+import json
 import os
+import random
 import re
 import sys
 
 import common
-from page_session import NEW_VERSION_MARK, OTHER_FILE, session
+from page_session import CHANGED_TEXT, NEW_VERSION_MARK, OTHER_FILE, session
 
 FIRST_PROMPT_LIMIT_MS = 3000
 WIDEST_LINE = 97  # the introduction's second line
@@ -289,14 +290,14 @@ def accessible(phone):
             return
         check_page(check, report)
         check.that(not report.get("installability"), f"the page cannot be installed: {report.get('installability')}")
-        for violation in report["violations"]:
-            check.that(False, f"axe: {violation['id']}: {violation['help']}: {violation['nodes']}")
+        for violation in report["axe"]:
+            check.that(False, f"axe, {violation['theme']}: {violation['id']}: {violation['help']}: {violation['nodes']}")
         refused = report["refused"]
         # Firefox reports a refusal once for each policy that refuses it: the
         # page's own, and the same one sent by the server as a header.
         check.that(not refused["scriptRan"] and not refused["styled"] and len(set(refused["violations"])) == 2,
                    f"a script and a style written into the page were not both refused: {refused}")
-    check_rules.__doc__ = (f"axe-core finds nothing against the page on a {'phone' if phone else 'desktop'},"
+    check_rules.__doc__ = (f"axe-core finds nothing against the page on a {'phone' if phone else 'desktop'}, in every theme,"
                            " and the page's policy refuses what it does not name.")
     return check_rules
 
@@ -403,6 +404,7 @@ def answer_in_view(screen_name):
             check.that(view["firstLineInText"] and view["firstLineInView"],
                        f"{where}, the first line of the answer is out of view: {view}")
             check.that(not view["sideways"], f"{where}, the page or the game's text scrolls sideways: {view}")
+            check.that(view["replyInView"], f"{where}, the reply is out of view: {view}")
             if view["fits"]:
                 check.that(view["atEnd"], f"{where}, the answer fits, but the newest line is not at the bottom: {view}")
             else:
@@ -433,17 +435,27 @@ def text_follows_font_size(check, play_page):
                    f" of 32 px, and {size} px at 16 px")
 
 
+# The texts a reader reads, which a text size of 200% doubles; the controls, the keys and
+# the words around them grow too, as far as the room the game's text leaves them.
+GAME_TEXTS = ("game", "prompt", "reply", "help")
+
+
 def settings_remembered(check, play_page):
     """On a phone, the text size and colours chosen in "Ustawienia" apply at once, doubling
-    every text at 200%, and hold the next time the page opens, online and offline, from its
-    very first frame; every control is a finger's size."""
+    the game's text and the help at 200%, the controls as far as the room allows, and hold
+    the next time the page opens, online and offline, from its very first frame; every
+    control is a finger's size."""
     theme = "sepia"
     report, problem, _ = play_page({"scenario": "settings", "phone": True, "theme": theme})
     if not check.that(report is not None, problem):
         return
     for text, size in report["sizes"].items():
-        check.that(abs(report["chosen"]["sizes"][text] - 2 * size) <= 0.1,
-                   f"at 200% the {text} text is {report['chosen']['sizes'][text]} px, not twice {size}")
+        chosen = report["chosen"]["sizes"][text]
+        if text in GAME_TEXTS:
+            check.that(abs(chosen - 2 * size) <= 0.1, f"at 200% the {text} text is {chosen} px, not twice {size}")
+        else:
+            check.that(size - 0.1 <= chosen <= 2 * size + 0.1,
+                       f"at 200% the {text} text is {chosen} px, not between {size} and twice that")
     check_phone_layout(check, report["chosen"])
     for visit in ("reopened", "offline"):
         frame = report[visit]
@@ -554,6 +566,22 @@ def forget_kept_game(refused):
     return forgotten
 
 
+# What the page says when its game came, but not whole, as while a release is uploaded.
+RELEASE_UNDER_WAY = "Trwa publikowanie nowej wersji gry: spróbuj ponownie za chwilę."
+
+
+def first_visit_during_upload(check, play_page):
+    """A first visit while a new release's game is half uploaded: the page does not pretend
+    to wait for a reply, and tells the player to try again in a moment, not to check
+    their network."""
+    report, problem, _ = play_page({"scenario": "halfRelease"})
+    if not check.that(report is not None, problem):
+        return
+    check.that(not report["waiting"], "the page waits for a reply to a game that could not start")
+    check.that(report["statusLine"].startswith(RELEASE_UNDER_WAY),
+               f"the page says {report['statusLine']!r}, not that a release is under way")
+
+
 def deploy_raced(offline):
     def deployed(check, play_page):
         case = common.Case("status_report")
@@ -586,12 +614,72 @@ def deploy_raced(offline):
     return deployed
 
 
+# The random day in every test run: a fixed seed, and days enough to meet each
+# kind of step several times in each engine.
+DAY_SEED = 20261214
+DAY_RUNS = 25
+DAY_STEPS = 30
+# The recorded days, each a fault once found, replayed in every run.
+DAYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "days")
+
+
+def day_request(**request):
+    """What the random day needs besides: the game's texts, and the text a release of kind
+    "text" changes."""
+    return {"texts": {name: text.decode("latin1") for name, text in common.texts().items()},
+            "changedText": [text.decode("latin1") for text in CHANGED_TEXT], **request}
+
+
+def report_day(check, report, problem):
+    if not check.that(report is not None, problem):
+        return
+    print(f"{report['browserVersion']}: {report['daysTried']} days, {report['stepsTried']} steps"
+          + (f", seed {report['seed']}, {report['days']} days drawn, in {report['seconds']} s" if "seed" in report else ""))
+    for failure in report["failures"]:
+        check.that(False, f"{failure.get('name', 'a day')} failed: {failure['error']}")
+        if "case" in failure:
+            print("the shortest day that fails, to keep in tests/days/ as a case:")
+            print(json.dumps(failure["case"], indent=1))
+
+
+def random_day(seed, runs, time_limit):
+    def day(check, play_page):
+        chosen = seed if seed is not None else int(os.environ.get("ROZBITEK_DAY_SEED") or random.randrange(1 << 31))
+        days = runs or int(os.environ.get("ROZBITEK_DAY_RUNS") or 2000)
+        report, problem, _ = play_page(day_request(seed=chosen, runs=days, steps=DAY_STEPS),
+                                       script="random_day.mjs", time_limit=time_limit(days))
+        report_day(check, report, problem)
+    day.__doc__ = ("Random days of a player's, drawn from a " + ("fixed seed" if seed is not None else
+                   "fresh seed (ROZBITEK_DAY_SEED and ROZBITEK_DAY_RUNS choose)") +
+                   ", each step held to what must always hold; a failure is shrunk to its shortest day.")
+    return day
+
+
+def recorded_day(name):
+    def day(check, play_page):
+        with open(os.path.join(DAYS, f"{name}.json")) as recorded:
+            case = json.load(recorded)
+        report, problem, _ = play_page(day_request(cases=[{"name": name, **case}]), script="random_day.mjs")
+        report_day(check, report, problem)
+    with open(os.path.join(DAYS, f"{name}.json")) as recorded:
+        day.__doc__ = json.load(recorded)["description"]
+    return day
+
+
+def recorded_days():
+    return sorted(entry[:-5] for entry in os.listdir(DAYS) if entry.endswith(".json")) if os.path.isdir(DAYS) else []
+
+
 CASES = {
+    "random_day": random_day(DAY_SEED, DAY_RUNS, lambda days: 30 * days + 600),
+    "random_day_long": random_day(None, None, lambda days: 30 * days + 3600),
+    **{f"day_{name}": recorded_day(name) for name in recorded_days()},
     "reload_every_transcript": reload_every_transcript,
     "forget_kept_game": forget_kept_game(refused=False),
     "storage_refused": forget_kept_game(refused=True),
     "deploy_raced_by_half_file": deploy_raced(offline=False),
     "deploy_half_file_offline": deploy_raced(offline=True),
+    "first_visit_during_upload": first_visit_during_upload,
     "click_then_type": click_then_type,
     "tap_on_text": tap_on_text,
     **{f"answer_in_view_{name}": answer_in_view(name) for name in ANSWER_SCREENS},
@@ -622,9 +710,14 @@ def play(check, name, arguments):
     if len(arguments) != 4:
         raise common.UsageError("give SITE SESSION_SCRIPT BROWSER EXECUTABLE")
     site, script = os.path.abspath(arguments[0]), os.path.abspath(arguments[1])
+    arguments = [site, script, *arguments[2:]]
     check.name = f"{name} in {arguments[2]}"
-    CASES[name](check, functools.partial(session, site=site, script=script, browser=arguments[2],
-                                         executable=arguments[3]))
+
+    def play_page(request, script=script, **options):
+        return session(request, site=site, script=os.path.join(os.path.dirname(arguments[1]), script),
+                       browser=arguments[2], executable=arguments[3], **options)
+    play_page.keywords = {"site": site, "browser": arguments[2]}
+    CASES[name](check, play_page)
 
 
 def main():

@@ -6,7 +6,7 @@ set(ROZBITEK_SETUP_PURPOSE test-web)
 find_program(tool.node node)
 find_program(tool.chromium chromium)
 find_program(tool.firefox-esr firefox-esr)
-foreach(package puppeteer-core axe-core)
+foreach(package puppeteer-core axe-core fast-check)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/${package}/package.json)
     set(tool.${package} TRUE)
   endif()
@@ -38,8 +38,14 @@ foreach(browser chromium firefox-esr)
                        GAME ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/play_page.py ${site} ${session} ${engine}
                             ${tool.${browser}})
   add_driver_tests(browser.${engine} ${ROZBITEK_TESTS_DIR}/run_browser_case.py TIMEOUT 200 LABEL browser
-                   NEEDS node ${browser} puppeteer-core axe-core
+                   NEEDS node ${browser} puppeteer-core axe-core fast-check
                    ARGS ${site} ${session} ${engine} ${tool.${browser}})
+  # The random day with a fixed seed is in every run; a long one with a fresh
+  # seed is `make fuzz-web`'s, for hours if need be.
+  math(EXPR day_timeout "900 * ${ROZBITEK_TIME_FACTOR}")
+  math(EXPR long_day_timeout "24 * 3600 * ${ROZBITEK_TIME_FACTOR}")
+  set_tests_properties(browser.${engine}.random_day PROPERTIES TIMEOUT ${day_timeout})
+  set_tests_properties(browser.${engine}.random_day_long PROPERTIES LABELS fuzz-web TIMEOUT ${long_day_timeout})
 endforeach()
 
 # How fast the page opens on a phone on a slow network: a benchmark, with its

@@ -42,6 +42,8 @@
 //             each reply while it goes on, and then played to its end
 //   forget     a game kept over a reload, then "Nowa gra" and an ended game;
 //             with refuseStorage, the site's storage refused
+//   halfRelease the page opened first while a new version's WebAssembly is
+//             half uploaded
 //   deploy     {replies, offline}: a new version published while its game's
 //             WebAssembly is half uploaded (GET /__new_game_half), then whole
 //             (/__new_game_whole), with a game under way in another tab
@@ -77,7 +79,9 @@ async function launch(request) {
   const media = request.media || {};
   if (request.browser === 'firefox') {
     const prefs = { 'browser.download.dir': DOWNLOADS, 'browser.download.folderList': 2,
-      'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false };
+      'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
+      // Firefox's panel of downloads, opened by a save, would take the keys from the page.
+      'browser.download.alwaysOpenPanel': false };
     // A phone in Firefox: a coarse pointer and touch events, as on a phone.
     if (viewport.hasTouch) {
       Object.assign(prefs, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
@@ -306,11 +310,17 @@ function answerView() {
     size: `${window.innerWidth}x${window.innerHeight}`,
     firstLineInText: line.top >= room.top - 1 && line.bottom <= roomBottom + 1,
     firstLineInView: line.top >= view.offsetTop - 1 && line.bottom <= view.offsetTop + view.height + 1,
-    firstLineAtTop: Math.abs(line.top - room.top) <= lineHeight,
-    fits: rest <= screen.clientHeight + 1,
+    // At the top of the part of the text in view, where the page scrolls as a whole.
+    firstLineAtTop: Math.abs(line.top - Math.max(room.top, view.offsetTop)) <= lineHeight,
+    fits: rest <= Math.min(roomBottom, view.offsetTop + view.height) - Math.max(room.top, view.offsetTop) + 1,
     atEnd: screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 1,
     linesShown: Math.round(Math.min(roomBottom - line.top, view.offsetTop + view.height - line.top) / lineHeight),
     sideways: screen.scrollWidth > screen.clientWidth || document.documentElement.scrollWidth > window.innerWidth,
+    replyInView: (() => {
+      const box = document.getElementById('reply').getBoundingClientRect();
+      return box.top >= room.top - 1 && box.bottom <= roomBottom + 1 && box.top >= view.offsetTop - 1
+        && box.bottom <= view.offsetTop + view.height + 1;
+    })(),
   };
 }
 
@@ -419,9 +429,9 @@ async function finished(page, request) {
     tree: await accessibilityTree(page, request) };
 }
 
+// A finger on an element, scrolled into view first as a player scrolls to reach it.
 async function tap(page, element) {
-  const box = await element.boundingBox();
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await element.tap();
 }
 
 // A finger drawn up over an element, from its lower part to its top, as a phone
@@ -619,10 +629,17 @@ const scenarios = {
     const [page] = await open(browser, request);
     const require = createRequire(import.meta.url);
     await page.evaluate(readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'));
-    const results = await page.evaluate(() => window.axe.run());
-    const report = { violations: results.violations.map((violation) => ({ id: violation.id,
-      help: violation.help, nodes: violation.nodes.map((node) => node.html) })),
-    failedRequests: page.failedRequests, ...(await page.evaluate(gameState)) };
+    // In every theme, as the reader's settings choose it.
+    const violations = [];
+    for (const theme of ['dark', 'light', 'sepia', 'contrast']) {
+      const results = await page.evaluate(async (chosen) => {
+        window.rozbitekSettings.choose({ ...window.rozbitekSettings.chosen(), theme: chosen });
+        return window.axe.run();
+      }, theme);
+      violations.push(...results.violations.map((violation) => ({ theme, id: violation.id,
+        help: violation.help, nodes: violation.nodes.map((node) => node.html) })));
+    }
+    const report = { failedRequests: page.failedRequests, ...(await page.evaluate(gameState)), axe: violations };
     if (request.browser === 'chromium') {
       // Whether a phone could add the page to its home screen, as Chromium judges it.
       const session = await page.createCDPSession();
@@ -935,6 +952,16 @@ Object.assign(scenarios, {
       return summary.top >= 0 && summary.bottom <= window.innerHeight;
     });
     return report;
+  },
+
+  // A first visit while a release is half uploaded: the game cannot start,
+  // and the page says why.
+  async halfRelease(browser, request) {
+    await fetch(new URL('/__new_game_half', request.url));
+    const [page] = await open(browser, request);
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '', { timeout: WAIT_MS });
+    return { ...(await page.evaluate(gameState)), waiting: await page.evaluate(() => window.rozbitek.waiting),
+      pageErrors: page.errors };
   },
 
   async textSizes(browser, request) {

@@ -10,13 +10,20 @@
   // Characters of the game kept on the page, as a terminal keeps a few
   // thousand rows: enough to read a long game back, never enough to slow it.
   const SCROLLBACK = 200000;
+  // The longest line the player sent that is shown whole.
+  const LONGEST_SHOWN_LINE = 2000;
   // Characters of a game kept for "Zapisz": the whole of any game a person
   // plays (ten thousand turns are 1.7 million), and the newest part of one
   // that an endless paste played.
   const RECORD_LIMIT = 2 << 20;
   // Characters of replies kept so that a game survives a reload: thousands
-  // of turns typed, or a long paste.
+  // of turns typed, or a long paste; and of the end of its record, by which a
+  // later release tells whether it can play the game on.
   const KEPT_REPLIES_LIMIT = 1 << 20;
+  const KEPT_RECORD_LIMIT = 1 << 18;
+  // How long a reloaded tab waits for its own game, which the page it
+  // replaced may still hold.
+  const OWN_GAME_WAIT_MS = 3000;
   // A line of hyphens alone is a rule under a heading: decoration, shown but
   // not read aloud.
   const RULE = /^-{2,}$/;
@@ -24,6 +31,8 @@
   // are never read aloud out of order.
   const END_NOTICE_DELAY_MS = 100;
   const END_NOTICE = ' Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.';
+  const STALE_NOTICE = 'Tę grę zaczęto we wcześniejszej wersji Rozbitka i nie da się jej w tej dokończyć;'
+    + ' „Zapisz” zachowa ją w pliku.';
   // The longest the game plays on without letting the page answer the
   // player, however much was pasted (a browser's long task). A test may ask
   // for shorter turns (window.rozbitekLongestPlayMs, before the page starts),
@@ -32,10 +41,21 @@
   // How long after the player last touched the text a scroll is taken for
   // theirs, a phone's fling included.
   const PLAYER_SCROLL_MS = 3000;
-  // How long a new game waits for the worker to say which release it serves.
+  // How long a new game waits for the worker to say which release it serves,
+  // for the server to say whether there is a new one, and for a new release
+  // the browser finds to be kept whole.
   const RELEASE_ANSWER_MS = 1000;
-  // The page's controls, which keep their own clicks, keys and pastes.
+  const RELEASE_CHECK_MS = 3000;
+  const RELEASE_WAIT_MS = 10000;
+  // The page's controls, which keep their own clicks; of them, the fields keep
+  // their keys and pastes too.
   const CONTROLS = 'button, summary, details, select, input, label, a';
+  const FIELDS = 'input, select, textarea';
+  // How long after a tap a click by a pointer is that tap's own.
+  const TAP_CLICK_MS = 1000;
+  // A phone's own keyboard is up when what is in view is shorter than this
+  // share of the tallest it has been at that width.
+  const KEYBOARD_LEAVES = 0.8;
   const touchFirst = matchMedia('(pointer: coarse)').matches;
 
   const main = document.querySelector('main');
@@ -77,15 +97,22 @@
     written: [],
     errors: [],
     status: null,
+    // The game shown was kept by another release, and cannot be played on.
+    stale: false,
+    // A new game is being started.
+    starting: false,
     waiting: false,
     feed: (bytes) => feed(Uint8Array.from(bytes)),
     end: () => endInput(),
     record: () => recorded(),
-    // What the page shows of the game.
+    // What the page shows of the game; a mark of characters left out as
+    // "\0COUNT\0".
     screen: () => {
-      const shown = log.cloneNode(true);
+      const shown = document.createElement('div');
+      shown.append(log.cloneNode(true), prompt.cloneNode(true));
       shown.querySelectorAll('.again').forEach((mark) => mark.remove());
-      return shown.textContent + prompt.textContent;
+      shown.querySelectorAll('[data-omitted]').forEach((mark) => mark.replaceWith(`\0${mark.dataset.omitted}\0`));
+      return shown.textContent;
     },
     // All the bytes written to standard output (or error), in base64.
     output: (which = 'written') => {
@@ -147,12 +174,25 @@
     wake();
   }
 
+  // What is on the line the game waits on (the prompt, and whatever was sent
+  // after it without a line end) stays on screen, before what it is handed
+  // next, as a terminal keeps it: a reply, or the end of input.
+  function carryPrompt() {
+    if (unshown.includes('\n')) {
+      show();
+    }
+    carried += partial + echoed + unshown;
+    partial = echoed = unshown = '';
+    prompt.textContent = '';
+  }
+
   // A pipe's bytes, as tests hand them: no echo, kept as typed replies are.
   function feed(bytes) {
     let text = '';
     for (let at = 0; at < bytes.length; at += 0x8000) {
       text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
     }
+    carryPrompt();
     keepReply('fed', text);
     hand(bytes);
   }
@@ -160,48 +200,142 @@
   // The game under way survives a reload, or a phone discarding the tab: its
   // replies are kept in the site's own storage and played again into a new
   // game, which the game's rules make the same game, with nothing announced.
-  // An ended game, "Nowa gra", or a reply past the limit forgets them; a site
-  // whose game is another plays none of them. Where storage is refused, a
-  // reload starts a new game.
+  // Each tab keeps a game of its own, held by a lock while the tab is open: a
+  // reload takes up the tab's own game, and a tab opened anew the newest that
+  // no open tab holds. An ended game, "Nowa gra", or replies past the limit
+  // forget it. A game kept by a release whose game writes otherwise cannot go
+  // on in this one: it shows as it was, to be saved, and the page says why.
+  // Where storage is refused, a reload starts a new game.
   const GAME = main.dataset.game;
-  const KEPT_GAME = `rozbitek-gra ${new URL('.', window.location.href).pathname}`;
+  const SITE = new URL('.', window.location.href).pathname;
+  const KEPT_PREFIX = `rozbitek-gra ${SITE} `;
+  const OWN_GAME = `rozbitek-karta ${SITE}`;
+  // This tab's game: its name, and its replies so far.
   let kept = null;
+  // The replies of a kept game still to be played again, and that game.
   let restoring = null;
+  let restoringFrom = null;
+  // Lets go of the lock on this tab's game.
+  let letGo = () => {};
+
+  const stored = (action) => {
+    try {
+      return action();
+    } catch (refused) {
+      return null;
+    }
+  };
+
   function keepReply(how, text) {
     if (!kept) {
       return;
     }
     kept.replies.push([how, text]);
     kept.length += text.length;
+    kept.changed = true;
     if (kept.length > KEPT_REPLIES_LIMIT) {
       forgetGame();
-    } else if (!restoring) {
-      try {
-        localStorage.setItem(KEPT_GAME, JSON.stringify({ game: GAME, replies: kept.replies }));
-      } catch (refused) {
-        kept = null;
+    }
+  }
+
+  // Written once the game waits again, with the end of its record, by which a
+  // later release can tell whether its game would have written the same.
+  function writeKept() {
+    if (!kept || !kept.changed || kept.frozen || restoring) {
+      return;
+    }
+    kept.changed = false;
+    const entry = JSON.stringify({ at: Date.now(), game: GAME, replies: kept.replies,
+      record: lastLines(recorded(), KEPT_RECORD_LIMIT) });
+    const write = () => stored(() => localStorage.setItem(KEPT_PREFIX + kept.id, entry) || true);
+    if (!write()) {
+      // Room is made by forgetting the oldest games of other tabs.
+      for (const { id } of keptGames().reverse()) {
+        if (id !== kept.id) {
+          stored(() => localStorage.removeItem(KEPT_PREFIX + id));
+          if (write()) {
+            return;
+          }
+        }
       }
+      kept = null;
     }
   }
 
   function forgetGame() {
-    kept = null;
-    try {
-      localStorage.removeItem(KEPT_GAME);
-    } catch (refused) {
-      // Nothing was kept.
+    if (kept) {
+      const { id } = kept;
+      stored(() => localStorage.removeItem(KEPT_PREFIX + id));
     }
+    kept = null;
   }
 
-  function keptReplies() {
-    try {
-      const saved = JSON.parse(localStorage.getItem(KEPT_GAME));
-      const whole = saved && saved.game === GAME && Array.isArray(saved.replies)
-        && saved.replies.every((kept) => Array.isArray(kept) && typeof kept[1] === 'string');
-      return whole ? saved.replies : [];
-    } catch (refused) {
-      return [];
+  // Every game kept, the one played last first.
+  function keptGames() {
+    const names = stored(() => Object.keys(localStorage)) || [];
+    return names.filter((name) => name.startsWith(KEPT_PREFIX)).map((name) => {
+      const at = /^\{"at":(\d+)/.exec(stored(() => localStorage.getItem(name)) || '');
+      return { id: name.slice(KEPT_PREFIX.length), at: at ? Number(at[1]) : 0 };
+    }).sort((one, other) => other.at - one.at);
+  }
+
+  function keptGame(id) {
+    const entry = stored(() => JSON.parse(localStorage.getItem(KEPT_PREFIX + id)));
+    const whole = entry && typeof entry.game === 'string' && typeof entry.record === 'string'
+      && Array.isArray(entry.replies)
+      && entry.replies.every((reply) => Array.isArray(reply) && typeof reply[1] === 'string');
+    return whole ? { id, ...entry } : null;
+  }
+
+  // Holds the lock on a game while this tab plays it. Waits a moment for the
+  // tab's own game, which the page this one replaced may still hold.
+  function holdGame(id, wait) {
+    letGo();
+    letGo = () => {};
+    if (!navigator.locks) {
+      return Promise.resolve(true);
     }
+    return new Promise((resolve) => {
+      const giveUp = new AbortController();
+      const timer = wait ? setTimeout(() => giveUp.abort(), OWN_GAME_WAIT_MS) : 0;
+      navigator.locks.request(KEPT_PREFIX + id, wait ? { signal: giveUp.signal } : { ifAvailable: true }, (lock) => {
+        clearTimeout(timer);
+        resolve(lock !== null);
+        return lock === null ? null : new Promise((release) => { letGo = release; });
+      }).catch(() => resolve(false));
+    });
+  }
+
+  // The game this tab takes up as it opens: its own, after a reload; in a tab
+  // opened anew, the newest game no open tab holds.
+  async function gameToTakeUp() {
+    const own = stored(() => sessionStorage.getItem(OWN_GAME));
+    if (own) {
+      return keptGame(own) && await holdGame(own, true) ? keptGame(own) : null;
+    }
+    for (const { id } of keptGames()) {
+      if (await holdGame(id, false)) {
+        const found = keptGame(id);
+        if (found) {
+          return found;
+        }
+      }
+    }
+    return null;
+  }
+
+  async function holdNewGame(restore) {
+    const found = restore ? await gameToTakeUp() : null;
+    if (!restore) {
+      forgetGame();
+    }
+    const id = found ? found.id : (crypto.randomUUID ? crypto.randomUUID() : String(Math.random()).slice(2));
+    if (!found) {
+      await holdGame(id, false);
+    }
+    stored(() => sessionStorage.setItem(OWN_GAME, id));
+    kept = { id, replies: [], length: 0, changed: false };
+    return found;
   }
 
   // The next kept reply, handed as it was: typed and echoed, or as a pipe's.
@@ -216,9 +350,39 @@
 
   // Once the game brought back waits, the log stays silent until the player
   // next hands it something: made live again at once, the log would have its
-  // last answer read out as a new one.
+  // last answer read out as a new one. A game kept by another release plays
+  // on only if this release's game wrote the same for it; else it shows as
+  // it was. Gives whether it plays on.
   function restored() {
-    restoring = null;
+    const from = restoringFrom;
+    restoring = restoringFrom = null;
+    if (from && from.game !== GAME && lastLines(recorded(), KEPT_RECORD_LIMIT) !== from.record) {
+      showStale(from);
+      return false;
+    }
+    if (from) {
+      kept.changed = true;
+    }
+    return true;
+  }
+
+  // A game of an earlier release's, as it was: it can be saved, not played.
+  function showStale(from) {
+    playing = null;
+    // Kept as it was until a new game is started.
+    kept.frozen = true;
+    record = { blocks: [], pieces: [], length: 0, cut: false };
+    keep(from.record);
+    log.replaceChildren();
+    shownCharacters = 0;
+    partial = carried = echoed = '';
+    unshown = from.record;
+    show();
+    page.stale = true;
+    page.waiting = false;
+    reply.placeholder = 'Enter: nowa gra';
+    clearTimeout(endNotice);
+    endNotice = setTimeout(() => { statusLine.textContent = STALE_NOTICE + END_NOTICE; }, END_NOTICE_DELAY_MS);
   }
 
   function heardAgain() {
@@ -226,6 +390,7 @@
   }
 
   function endInput() {
+    carryPrompt();
     inputEnded = true;
     wake();
   }
@@ -243,24 +408,33 @@
   function show() {
     const cut = unshown.lastIndexOf('\n') + 1;
     if (cut === 0) {
-      partial = carried + echoed + unshown;
-      carried = echoed = unshown = '';
-      prompt.textContent = partial;
+      // No line ended yet (a long reply still being read): what is on the
+      // line shows beside the reply, and goes into the log when it ends.
+      showPrompt(carried + partial + echoed + unshown);
       return;
     }
     const paragraph = document.createElement('p');
     let lines = unshown.slice(0, cut);
-    if (echoed.length + lines.length > SCROLLBACK) {
-      lines = lastLines(echoed + lines, SCROLLBACK);
-    } else {
-      // The prompt was read aloud as the reply's label already.
-      if (carried) {
-        const spoken = document.createElement('span');
-        spoken.setAttribute('aria-hidden', 'true');
-        spoken.textContent = carried;
-        paragraph.append(spoken);
+    // The prompt was read aloud as the reply's label already.
+    carried += partial;
+    if (carried) {
+      const spoken = document.createElement('span');
+      spoken.setAttribute('aria-hidden', 'true');
+      appendShortened(spoken, carried);
+      paragraph.append(spoken);
+    }
+    appendShortened(paragraph, echoed);
+    if (paragraph.textContent.length + lines.length > SCROLLBACK) {
+      // An answer longer than the scrollback: its end alone, from the start of
+      // a line, and nothing older above it.
+      const sent = carried + echoed;
+      paragraph.replaceChildren();
+      lines = lastLines(lines, SCROLLBACK);
+      if (lines.length === unshown.slice(0, cut).length && sent && !sent.endsWith('\n')) {
+        lines = lines.slice(lines.indexOf('\n') + 1);
       }
-      paragraph.append(echoed);
+      log.replaceChildren();
+      shownCharacters = 0;
     }
     let text = '';
     for (const line of lines.slice(0, -1).split('\n')) {
@@ -284,7 +458,7 @@
     carried = echoed = unshown = '';
     said.replaceChildren();
     log.append(paragraph);
-    prompt.textContent = partial;
+    showPrompt();
     if (replyLine.hidden && partial) {
       replyLine.hidden = false;
       if (document.activeElement === document.body) {
@@ -299,6 +473,43 @@
     following = 'answer';
     place(true);
     settleAnswer();
+  }
+
+  // A line the player sent that is longer than a screen can usefully show (a
+  // paste of thousands of digits) shows its start and its end, with a mark of
+  // how many characters are left out between; the record keeps it whole.
+  function appendShortened(parent, text) {
+    let plain = '';
+    for (const line of text.split(/(?<=\n)/)) {
+      const length = line.endsWith('\n') ? line.length - 1 : line.length;
+      if (length <= LONGEST_SHOWN_LINE) {
+        plain += line;
+      } else {
+        const half = LONGEST_SHOWN_LINE / 2;
+        const mark = document.createElement('span');
+        mark.className = 'omitted';
+        mark.dataset.omitted = String(length - 2 * half);
+        mark.textContent = ` [${leftOut(length - 2 * half)}] `;
+        parent.append(plain + line.slice(0, half), mark);
+        plain = line.slice(length - half);
+      }
+    }
+    parent.append(plain);
+  }
+
+  // "pominięto 1 znak", "2 znaki", "5 znaków", as Polish counts them.
+  function leftOut(count) {
+    const tens = count % 100;
+    const ones = count % 10;
+    const noun = count === 1 ? 'znak'
+      : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? 'znaki' : 'znaków';
+    return `pominięto ${count.toLocaleString('pl-PL')} ${noun}`;
+  }
+
+  // The line the game waits on, beside the reply.
+  function showPrompt(line = partial) {
+    prompt.replaceChildren();
+    appendShortened(prompt, line);
   }
 
   // Orca drops a live message whose text is the same as the last one it was
@@ -330,34 +541,61 @@
   let following = 'answer';
   let placedTop = 0;
   let playerTouchedAt = -Infinity;
+  // The page places the game's text itself: a browser restoring where a
+  // reloaded page was scrolled would move it a moment later, under the
+  // player's finger.
+  if ('scrollRestoration' in history) {
+    history.scrollRestoration = 'manual';
+  }
+
   // The page as a whole is scrolled for a new answer or a window of another
-  // size (a phone's keyboard), never for a panel the player opened.
+  // size (a phone's keyboard), never for a panel the player opened. The
+  // reply stays at the foot of the text (it sticks there), so the answer's
+  // first line goes to the top of the part of the text in view.
   function place(wholePage) {
     const newest = log.lastElementChild;
     if (!following || !newest) {
       return;
     }
-    const end = screen.scrollHeight - screen.clientHeight;
-    screen.scrollTop = following === 'answer' ? Math.min(newest.offsetTop, end) : end;
-    placedTop = screen.scrollTop;
     if (following === 'answer' && wholePage) {
-      bringIntoView(newest);
+      bringIntoView();
     }
+    // Where less than the whole text is in view, an answer near the start of
+    // the game could not come down below the part out of view: room is made
+    // above the text.
+    const hidden = hiddenAbove();
+    log.style.paddingTop = '';
+    if (following === 'answer' && newest.offsetTop < hidden) {
+      log.style.paddingTop = `${hidden - newest.offsetTop}px`;
+    }
+    const end = screen.scrollHeight - screen.clientHeight;
+    screen.scrollTop = following === 'answer' ? Math.min(Math.max(newest.offsetTop - hidden, 0), end) : end;
+    placedTop = screen.scrollTop;
+  }
+
+  // What is in view: the visual viewport, which a phone's keyboard shortens.
+  function inView() {
+    const view = window.visualViewport;
+    return { top: view ? view.offsetTop : 0, height: view ? view.height : window.innerHeight };
+  }
+
+  // How much of the game's text is above what is in view, where the page
+  // scrolls as a whole.
+  function hiddenAbove() {
+    return Math.max(0, inView().top - screen.getBoundingClientRect().top);
   }
 
   // On a screen too small for the whole page, which then scrolls as a whole,
-  // the answer's first line is brought into the part of the page in view.
-  function bringIntoView(newest) {
-    const view = window.visualViewport;
-    const viewTop = view ? view.offsetTop : 0;
-    const viewHeight = view ? view.height : window.innerHeight;
+  // the game's text is brought into view, or as much of it as fits with its
+  // foot, where the reply is.
+  function bringIntoView() {
+    const { top, height } = inView();
     const box = screen.getBoundingClientRect();
-    const top = Math.max(newest.getBoundingClientRect().top, box.top);
     let by = 0;
-    if (top < viewTop || box.bottom - top > viewHeight) {
-      by = top - viewTop;
-    } else if (box.bottom > viewTop + viewHeight) {
-      by = box.bottom - viewTop - viewHeight;
+    if (box.height > height || box.bottom > top + height) {
+      by = box.bottom - (top + height);
+    } else if (box.top < top) {
+      by = box.top - top;
     }
     if (Math.abs(by) >= 1) {
       window.scrollBy(0, by);
@@ -423,9 +661,25 @@
   const viewHeight = () => view.height || view.innerHeight;
   let heightSeen = viewHeight();
   view.addEventListener('resize', () => {
+    if (touchFirst) {
+      keyboardMoved();
+    }
     place(viewHeight() !== heightSeen);
     heightSeen = viewHeight();
   });
+
+  // While a phone's own keyboard is up, the keys under the game give way to
+  // it. It is up while the reply has the focus and the screen is markedly
+  // shorter than it has been at this width: put away by the phone's Back with
+  // the focus left in the reply, it leaves the keys to come back.
+  const tallest = new Map();
+  function keyboardMoved() {
+    const shown = window.visualViewport;
+    const height = shown ? Math.min(window.innerHeight, shown.height * shown.scale) : window.innerHeight;
+    const seen = Math.max(tallest.get(window.innerWidth) || 0, height);
+    tallest.set(window.innerWidth, seen);
+    main.classList.toggle('typing', document.activeElement === reply && height < seen * KEYBOARD_LEAVES);
+  }
 
   // The game's standard streams (page_stdio.js), for one game: once another
   // has started, this one reads the end of its input, writes nowhere, and is
@@ -457,8 +711,10 @@
           if (restoring && queued.length === 0) {
             if (restoring.length > 0) {
               restoreNext();
-            } else {
-              restored();
+            } else if (!restored()) {
+              // Let go: it reads the end of its input, and writes nowhere.
+              resolve();
+              return;
             }
           }
           if (queued.length > 0) {
@@ -471,6 +727,7 @@
             }, 0);
             return;
           }
+          writeKept();
           startKeeping();
           page.waiting = true;
           wakeReader = resolve;
@@ -497,9 +754,7 @@
   // What the player sends goes to the game and is echoed after the prompt, as
   // a terminal echoes it.
   function send(text) {
-    carried += partial;
-    partial = '';
-    prompt.textContent = '';
+    carryPrompt();
     echoed += text;
     keep(text);
     keepReply('typed', text);
@@ -528,12 +783,12 @@
 
   // A key of the page, or Enter on the keyboard.
   function press(key) {
-    if (!playing) {
-      if (key === 'enter') {
+    if (key === 'enter') {
+      if (playing) {
+        sendLine('\n');
+      } else {
         newGame();
       }
-    } else if (key === 'enter') {
-      sendLine('\n');
     } else if (key === 'erase') {
       erase();
     } else {
@@ -563,18 +818,31 @@
     press('enter');
   });
 
+  // Ctrl+D: the line so far handed over without a line end, or on an empty
+  // line, the end of the input.
+  function endOfLine() {
+    if (!playing) {
+      return;
+    }
+    if (reply.value) {
+      sendLine('');
+    } else {
+      endInput();
+    }
+  }
+  const isCtrlD = (event) => event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'd';
+
+  // Page Up and Page Down in the reply page through the game's text, as at a
+  // terminal (Firefox would leave the text where it is).
+  const PAGE_KEYS = { PageUp: -1, PageDown: 1 };
   reply.addEventListener('keydown', (event) => {
-    const ctrlD = event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'd';
-    if (ctrlD) {
+    if (isCtrlD(event)) {
       event.preventDefault();
-      if (!playing) {
-        return;
-      }
-      if (reply.value) {
-        sendLine('');
-      } else {
-        endInput();
-      }
+      endOfLine();
+    } else if (event.key in PAGE_KEYS && !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey) {
+      event.preventDefault();
+      playerTouchedAt = performance.now();
+      screen.scrollBy(0, PAGE_KEYS[event.key] * Math.max(screen.clientHeight - 40, screen.clientHeight / 2));
     }
   });
 
@@ -601,22 +869,34 @@
     }
     reply.focus({ preventScroll: true });
   });
-  // A key typed while no control has the focus goes to the reply.
+  // A key typed anywhere but in a field goes to the reply: on a button too,
+  // which keeps only Enter, Space, Tab and the arrows, so that a digit and
+  // Enter play the next turn whatever was pressed last. A field (the lists of
+  // the settings) keeps its keys.
   document.addEventListener('keydown', (event) => {
     if (event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey && event.code === 'KeyR') {
       event.preventDefault();
       repeat();
       return;
     }
-    if (event.defaultPrevented || event.ctrlKey || event.metaKey || event.altKey || event.isComposing
-        || event.target.closest(CONTROLS)) {
+    const inField = event.target.closest(FIELDS);
+    if (event.key === 'Escape' && !inField) {
+      closePanelOf(event.target);
       return;
     }
-    if (event.key === 'Enter') {
+    if (event.defaultPrevented || inField || event.isComposing) {
+      return;
+    }
+    const onControl = event.target.closest(CONTROLS);
+    if (isCtrlD(event)) {
+      endOfLine();
+    } else if (event.ctrlKey || event.metaKey || event.altKey) {
+      return;
+    } else if (event.key === 'Enter' && !onControl) {
       press('enter');
     } else if (event.key === 'Backspace') {
       erase();
-    } else if ([...event.key].length === 1) {
+    } else if ([...event.key].length === 1 && !(event.key === ' ' && onControl)) {
       insert(event.key);
     } else {
       return;
@@ -624,11 +904,11 @@
     event.preventDefault();
     reply.focus({ preventScroll: true });
   });
-  // A paste anywhere on the page goes to the reply.
+  // A paste anywhere but in a field goes to the reply.
   document.addEventListener('paste', (event) => {
     const text = event.clipboardData ? event.clipboardData.getData('text') : '';
     const inReply = event.target === reply;
-    if ((!inReply && event.target.closest(CONTROLS)) || (inReply && !/[\r\n]/.test(text))) {
+    if ((!inReply && event.target.closest(FIELDS)) || (inReply && !/[\r\n]/.test(text))) {
       return;
     }
     event.preventDefault();
@@ -638,10 +918,45 @@
     paste(text);
   });
 
-  // While a phone's own keyboard is open, the keys under the game give way.
+  // A copy of the game's text is the text itself: the page's paragraphs and
+  // its marks of a message said again add nothing to it.
+  document.addEventListener('copy', (event) => {
+    const selection = document.getSelection();
+    const field = document.activeElement.closest(FIELDS);
+    const copyingField = field && field.selectionStart !== field.selectionEnd;
+    if (!event.clipboardData || selection.isCollapsed || copyingField || !selection.containsNode(log, true)) {
+      return;
+    }
+    let text = '';
+    for (let at = 0; at < selection.rangeCount; at += 1) {
+      const part = selection.getRangeAt(at).cloneContents();
+      part.querySelectorAll('.again').forEach((mark) => mark.remove());
+      text += part.textContent;
+    }
+    event.clipboardData.setData('text/plain', text);
+    event.preventDefault();
+  });
+
+  // A panel closed, with a pointer, a key or Escape, gives the keys back to
+  // the reply; inside an open panel its own controls keep them.
+  function closePanelOf(element) {
+    const panel = element.closest('details[open]');
+    if (panel) {
+      panel.open = false;
+    }
+  }
+  for (const panel of document.querySelectorAll('header details')) {
+    panel.addEventListener('toggle', () => {
+      if (!panel.open && (panel.contains(document.activeElement) || document.activeElement === document.body)) {
+        focusReply();
+      }
+    });
+  }
+
   if (touchFirst) {
-    reply.addEventListener('focus', () => main.classList.add('typing'));
-    reply.addEventListener('blur', () => main.classList.remove('typing'));
+    keyboardMoved();
+    reply.addEventListener('focus', keyboardMoved);
+    reply.addEventListener('blur', keyboardMoved);
   }
 
   // The keys under the game, one stop for Tab, the arrows moving between
@@ -649,24 +964,27 @@
   // typing into the reply and a phone's keyboard stays closed. A finger types
   // as it lifts: a browser makes no click of a tap that follows another too
   // fast, and quick fingers must lose no digit.
-  let tapped = null;
+  // The click a browser makes of a tap comes where the finger was, after the
+  // answer to an Enter may have moved the page, and would press whatever key
+  // is there then: a tap makes none. Where a browser makes one all the same,
+  // a click by a pointer just after a tap is that tap's.
+  let tappedAt = -Infinity;
   keys.forEach((key, at) => {
     key.tabIndex = at === 0 ? 0 : -1;
     key.addEventListener('pointerdown', (event) => {
       event.preventDefault();
-      tapped = null;
     });
     key.addEventListener('pointerup', (event) => {
       if (event.pointerType === 'touch') {
-        tapped = key;
+        tappedAt = performance.now();
         press(key.dataset.key);
       }
     });
-    key.addEventListener('click', () => {
-      if (tapped !== key) {
+    key.addEventListener('touchend', (event) => event.preventDefault());
+    key.addEventListener('click', (event) => {
+      if (event.detail === 0 || performance.now() - tappedAt > TAP_CLICK_MS) {
         press(key.dataset.key);
       }
-      tapped = null;
     });
   });
   const ARROWS = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
@@ -783,6 +1101,13 @@
     navigator.serviceWorker.register('sw.js')
       .then((registration) => (navigator.serviceWorker.controller ? registration.update() : null))
       .catch(() => {});
+    // A page opened while the worker was still being installed (a reload at
+    // once, a second tab) is not always taken over as it takes over: it asks.
+    navigator.serviceWorker.ready.then((registration) => {
+      if (!navigator.serviceWorker.controller && registration.active) {
+        registration.active.postMessage('claim');
+      }
+    });
   }
 
   // On a touch screen the keys under the game serve; the phone's own keyboard
@@ -804,10 +1129,36 @@
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.addEventListener('controllerchange', lookForNewVersion);
   }
-  // Asked again as a new game starts, and waited for a moment: a tab that was
-  // in the background may not have heard yet of the worker that took over.
-  function releaseServed() {
-    const controller = 'serviceWorker' in navigator ? navigator.serviceWorker.controller : null;
+  // Asked as a new game starts: the browser looks for a new release (nothing
+  // else would, in a tab left open), which takes over once it is kept whole;
+  // waited for a while, not for ever, and not at all without the network.
+  async function releaseAtHand() {
+    const registration = 'serviceWorker' in navigator
+      ? await navigator.serviceWorker.getRegistration().catch(() => null) : null;
+    if (registration) {
+      await within(registration.update().catch(() => null), RELEASE_CHECK_MS);
+      const coming = registration.installing || registration.waiting;
+      if (coming) {
+        await within(new Promise((resolve) => {
+          const settled = () => {
+            if (coming.state === 'activated' || coming.state === 'redundant') {
+              resolve();
+            }
+          };
+          coming.addEventListener('statechange', settled);
+          settled();
+        }), RELEASE_WAIT_MS);
+      }
+    }
+    return releaseServed(registration && registration.active);
+  }
+
+  const within = (promise, ms) => Promise.race([promise, new Promise((resolve) => { setTimeout(resolve, ms); })]);
+
+  // Which release the worker serves, asked and waited for a moment: a tab that
+  // was in the background may not have heard yet of the worker that took over.
+  function releaseServed(worker = 'serviceWorker' in navigator ? navigator.serviceWorker.controller : null) {
+    const controller = worker;
     if (!controller) {
       return Promise.resolve(RELEASE);
     }
@@ -829,13 +1180,30 @@
       return;
     }
     starting = true;
-    const served = restore ? RELEASE : await releaseServed();
-    starting = false;
+    page.starting = true;
+    // The game under way is over once a new one is asked for: woken, it reads
+    // the end of its input and writes nowhere. What the player types while the
+    // new one starts waits in the reply for it.
+    playing = null;
+    page.waiting = false;
+    const asleep = wakeReader;
+    wakeReader = null;
+    if (asleep) {
+      asleep();
+    }
+    if (!restore) {
+      forgetGame();
+    }
+    reply.value = '';
+    const served = restore ? RELEASE : await releaseAtHand();
     if (newVersion || served !== RELEASE) {
       forgetGame();
       window.location.reload();
       return;
     }
+    const found = await holdNewGame(restore);
+    starting = false;
+    page.starting = false;
     const game = {};
     playing = game;
     wakeReader = null;
@@ -845,12 +1213,8 @@
     decoder.decode();
     shownCharacters = 0;
     record = { blocks: [], pieces: [], length: 0, cut: false };
-    restoring = restore ? keptReplies() : [];
-    restoring = restoring.length > 0 ? restoring : null;
-    if (!restore) {
-      forgetGame();
-    }
-    kept = { replies: [], length: 0 };
+    restoring = found && found.replies.length > 0 ? [...found.replies] : null;
+    restoringFrom = restoring ? found : null;
     if (restoring) {
       log.setAttribute('aria-live', 'off');
     }
@@ -858,18 +1222,19 @@
     page.written = [];
     page.errors = [];
     page.status = null;
+    page.stale = false;
     page.waiting = false;
     playingSince = performance.now();
     log.replaceChildren();
     said.replaceChildren();
     prompt.textContent = '';
-    reply.value = '';
     reply.placeholder = '';
     statusLine.textContent = '';
     clearTimeout(endNotice);
     focusReply();
     let status = null;
     let loaded = false;
+    let failure = null;
     try {
       const instance = await Promise.race([
         createRozbitek({ pageConsole: consoleOf(game), instantiateWasm }),
@@ -882,14 +1247,17 @@
       status = await instance.ccall('main', 'number', [], [], { async: true });
     } catch (error) {
       status = null;
+      failure = error;
     }
     if (game !== playing) {
       return;
     }
     failLoading = null;
+    if (restoring && !restored()) {
+      return;
+    }
     playing = null;
     forgetGame();
-    restored();
     heardAgain();
     const rest = decoder.decode();
     unshown += rest;
@@ -900,7 +1268,9 @@
     reply.placeholder = 'Enter: nowa gra';
     let notice = 'Koniec gry.';
     if (!loaded) {
-      notice = 'Nie udało się wczytać gry: sprawdź połączenie z siecią.';
+      // A game that came, but not whole, is a release still being published.
+      notice = failure instanceof TypeError ? 'Nie udało się wczytać gry: sprawdź połączenie z siecią.'
+        : 'Trwa publikowanie nowej wersji gry: spróbuj ponownie za chwilę.';
     } else if (status !== 0) {
       notice = 'Gra przerwana: konsola zawiodła.';
     }

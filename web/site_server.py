@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Serves the site on this machine as a host on the web serves it: each file
 with its type, compressed with gzip for a browser that takes it, checked
-again by its date rather than kept blindly, and with the headers a host
+again by its digest and date rather than kept blindly, and with the headers a host
 should send (docs/web.md): the page's security policy, with the framing it
 cannot say itself, and no guessing of types. A request it cannot take is
 answered 400, a file it does not have 404, and a connection idle for
@@ -17,6 +17,7 @@ import argparse
 import email.utils
 import functools
 import gzip
+import hashlib
 import http.server
 import os
 import re
@@ -128,32 +129,44 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
         if file is None:
             self.send_bytes(404, {"Content-Type": "text/plain; charset=utf-8"}, b"Nie ma takiego pliku.\n", body)
             return
-        modified = int(os.stat(file).st_mtime)
-        since = self.headers.get("If-Modified-Since")
-        if since:
-            try:
-                if email.utils.parsedate_to_datetime(since).timestamp() >= modified:
-                    self.send_bytes(304, {}, b"", body)
-                    return
-            except (TypeError, ValueError):
-                pass
+        stat = os.stat(file)
+        modified = int(stat.st_mtime)
+        with open(file, "rb") as served:
+            data = served.read()
+        # A file replaced within the same second as the copy a browser keeps
+        # has the same date: its digest tells them apart.
+        tag = f'"{hashlib.sha256(data).hexdigest()[:32]}"'
+        if self.unchanged(tag, modified):
+            self.send_bytes(304, {"ETag": tag}, b"", body)
+            return
         extension = os.path.splitext(file)[1]
         headers = {
             "Content-Type": TYPES.get(extension, "application/octet-stream"),
             "Last-Modified": email.utils.formatdate(modified, usegmt=True),
+            "ETag": tag,
             "Vary": "Accept-Encoding",
         }
-        if extension == ".html" and page_policy(file, modified):
-            headers["Content-Security-Policy"] = page_policy(file, modified)
-        with open(file, "rb") as served:
-            data = served.read()
+        if extension == ".html" and page_policy(file, stat.st_mtime_ns):
+            headers["Content-Security-Policy"] = page_policy(file, stat.st_mtime_ns)
         if extension not in UNCOMPRESSED and "gzip" in self.headers.get("Accept-Encoding", ""):
-            key = (file, modified, len(data))
+            key = (file, tag)
             if key not in self.compressed:
                 self.compressed[key] = gzip.compress(data, 9, mtime=0)
             data = self.compressed[key]
             headers["Content-Encoding"] = "gzip"
         self.send_bytes(200, headers, data, body)
+
+    def unchanged(self, tag, modified):
+        """Whether the copy the browser keeps is the file served: by its digest where the
+        browser names one, and by its date otherwise."""
+        tags = self.headers.get("If-None-Match")
+        if tags is not None:
+            return tag in [candidate.strip() for candidate in tags.split(",")] or tags.strip() == "*"
+        since = self.headers.get("If-Modified-Since")
+        try:
+            return bool(since) and email.utils.parsedate_to_datetime(since).timestamp() >= modified
+        except (TypeError, ValueError):
+            return False
 
     def send_bytes(self, status, headers, data, body):
         self.send_response(status)

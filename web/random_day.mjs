@@ -1,0 +1,1105 @@
+// A player's day on the page, drawn at random: sequences of what players do
+// (typing, pasting, Ctrl+D, the keys under the game, the panels, the text
+// size and colours, zoom, a phone turned and its keyboard raised, "Powtórz",
+// "Zapisz", "Nowa gra", reloads, tabs opened and closed, the network lost,
+// a release published in the middle of a game), each step held to what must
+// always hold. A failing sequence is shrunk by fast-check to the shortest
+// that still fails, and reported as a case that replays it.
+//
+// The request comes as JSON on standard input: {url, browser, executable,
+// texts (the game's texts, tests/common.py's texts()), changedText ([line,
+// line] of a release whose text differs), timeFactor} with either {seed,
+// runs, steps} for random sequences, or {cases: [{name, setup, steps}]} to
+// replay recorded ones. It reports in JSON on standard output: the sequences
+// and steps tried, and each failure with its shrunk case.
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import fc from 'fast-check';
+import puppeteer from 'puppeteer-core';
+import { Terminal, shownMatches } from './day_game.mjs';
+
+const CHROMIUM_FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+const DESKTOP = { width: 1280, height: 800 };
+const PHONE = { width: 390, height: 844 };
+// What a phone's own keyboard leaves of its screen: upright, and held sideways.
+const KEYBOARD_LEFT = { upright: 480, sideways: 190 };
+// The page keeps this much of a game on screen, from the start of a line, and
+// this much of its replies over a reload.
+const SHOWN_AT_LEAST = 100000;
+const KEPT_REPLIES_LIMIT = 1 << 20;
+// The least room the game's text keeps: a share of the window's width, and lines.
+const LEAST_WIDTH_SHARE = 0.4;
+const LEAST_LINES = 5;
+
+const request = JSON.parse(await new Promise((resolve) => {
+  const chunks = [];
+  process.stdin.on('data', (chunk) => chunks.push(chunk)).on('end', () => resolve(Buffer.concat(chunks).toString()));
+}));
+const FACTOR = request.timeFactor || 1;
+// How long the page may take to show what it must, before a step fails: its
+// text, and then its layout, which follows within a few frames.
+const WAIT_MS = 20000 * FACTOR;
+const LAYOUT_WAIT_MS = 3000 * FACTOR;
+const latin1 = (text) => Buffer.from(text, 'latin1').toString('latin1');
+const TEXTS = Object.fromEntries(Object.entries(request.texts).map(([name, text]) => [name, latin1(text)]));
+const [CHANGED_FROM, CHANGED_TO] = request.changedText.map(latin1);
+const control = (path) => fetch(new URL(path, request.url)).then((answer) => {
+  if (!answer.ok) throw new Error(`${path}: ${answer.status}`);
+});
+const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+class StepFailed extends Error {}
+let stepsTried = 0;
+let daysTried = 0;
+let firstFailure = null;
+
+// ---------------------------------------------------------------------------
+// The browsers: one of each kind a day needs, started when first needed.
+// Firefox takes a phone's touch and a default font size only as it starts.
+
+const DOWNLOADS = mkdtempSync(join(tmpdir(), 'rozbitek-day-'));
+const browsers = new Map();
+
+async function browserFor(setup) {
+  const key = request.browser === 'firefox' ? `${setup.device} ${setup.fontSize}` : 'one';
+  if (!browsers.has(key)) {
+    const downloads = join(DOWNLOADS, String(browsers.size));
+    mkdirSync(downloads);
+    let launched;
+    if (request.browser === 'firefox') {
+      const prefs = { 'browser.download.dir': downloads, 'browser.download.folderList': 2,
+        'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
+        // Firefox's panel of downloads, opened by a save, would take the keys from the page.
+        'browser.download.alwaysOpenPanel': false,
+        'font.size.variable.x-western': setup.fontSize, 'font.size.variable.x-unicode': setup.fontSize };
+      if (setup.device === 'phone') {
+        Object.assign(prefs, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
+          'dom.w3c_touch_events.enabled': 1 });
+      }
+      launched = await puppeteer.launch({ browser: 'firefox', executablePath: request.executable, headless: true,
+        extraPrefsFirefox: prefs });
+    } else {
+      launched = await puppeteer.launch({ browser: 'chrome', executablePath: request.executable, headless: true,
+        args: CHROMIUM_FLAGS });
+    }
+    browsers.set(key, { browser: launched, downloads });
+  }
+  return browsers.get(key);
+}
+
+// ---------------------------------------------------------------------------
+// What the page shows, read in the page. The test's own listeners go in before
+// the page's scripts: what was copied, and what the page threw.
+
+function listen() {
+  window.rozbitekKeepWritten = true;
+  // Short turns of play, so that a long paste is read in many, with the page
+  // answering between them, on a quick machine too.
+  window.rozbitekLongestPlayMs = 5;
+  window.dayErrors = [];
+  addEventListener('error', (event) => window.dayErrors.push(String(event.message)));
+  addEventListener('unhandledrejection', (event) => window.dayErrors.push(String(event.reason)));
+  addEventListener('securitypolicyviolation', (event) => window.dayErrors.push(`policy: ${event.violatedDirective}`));
+  // What a copy puts on the clipboard: the page's own text, if it gives one,
+  // or else the selection as the browser copies it.
+  addEventListener('copy', (event) => {
+    const given = event.clipboardData && event.clipboardData.getData('text/plain');
+    window.dayCopied = event.defaultPrevented ? given : getSelection().toString();
+  });
+}
+
+// The page as a player finds it: its text, the reply, the release it is,
+// where the newest answer and the reply stand, and the room the text has.
+function look() {
+  if (!window.rozbitek || !document.getElementById('screen')) return { ready: false };
+  const screen = document.getElementById('screen');
+  const log = document.getElementById('log');
+  const reply = document.getElementById('reply');
+  const line = document.getElementById('line');
+  const view = window.visualViewport || { offsetTop: 0, height: innerHeight, width: innerWidth };
+  const room = screen.getBoundingClientRect();
+  const roomBottom = room.top + screen.clientHeight;
+  const within = (box) => box.height > 0 && box.top >= room.top - 1 && box.bottom <= roomBottom + 1
+    && box.top >= view.offsetTop - 1 && box.bottom <= view.offsetTop + view.height + 1;
+  const newest = log.lastElementChild;
+  let firstLine = null;
+  if (newest) {
+    const walker = document.createTreeWalker(newest, NodeFilter.SHOW_TEXT);
+    let first = walker.nextNode();
+    while (first && first.data === '') first = walker.nextNode();
+    if (first) {
+      const range = document.createRange();
+      range.setStart(first, 0);
+      range.setEnd(first, 1);
+      firstLine = range.getBoundingClientRect();
+    }
+  }
+  const lineHeight = parseFloat(getComputedStyle(newest || log).lineHeight);
+  const rest = newest ? screen.scrollHeight - newest.offsetTop : 0;
+  // The part of the text in view, where the page scrolls as a whole.
+  const shownHeight = Math.min(roomBottom, view.offsetTop + view.height) - Math.max(room.top, view.offsetTop);
+  // The text, with each mark of characters left out as "\0COUNT\0".
+  const shown = document.createElement('div');
+  shown.append(log.cloneNode(true), document.getElementById('prompt').cloneNode(true));
+  shown.querySelectorAll('.again').forEach((mark) => mark.remove());
+  shown.querySelectorAll('[data-omitted]').forEach((mark) => mark.replaceWith(`\0${mark.dataset.omitted}\0`));
+  const open = [...document.querySelectorAll('details[open]')].map((panel) => panel.id);
+  const keys = document.getElementById('keys');
+  return {
+    ready: true,
+    screen: shown.textContent,
+    reply: reply.value,
+    waiting: window.rozbitek.waiting && !window.rozbitek.starting,
+    starting: window.rozbitek.starting === true,
+    status: window.rozbitek.status === null && window.rozbitek.stale ? 'stale' : window.rozbitek.status,
+    statusLine: document.getElementById('status').textContent,
+    footer: document.querySelector('footer').textContent,
+    controlled: Boolean(navigator.serviceWorker && navigator.serviceWorker.controller),
+    focused: document.activeElement ? (document.activeElement.id || document.activeElement.tagName) : null,
+    open,
+    errors: window.dayErrors,
+    layout: {
+      width: innerWidth,
+      widthShare: room.width / innerWidth,
+      lines: screen.clientHeight / lineHeight,
+      sideways: document.documentElement.scrollWidth > innerWidth + 1 || screen.scrollWidth > screen.clientWidth + 1,
+      firstLineInView: firstLine ? within(firstLine) : true,
+      replyInView: line.hidden || !reply.checkVisibility() ? true : within(reply.getBoundingClientRect()),
+      fits: rest <= shownHeight + 1,
+      atEnd: screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 2,
+      keysShown: keys.checkVisibility(),
+    },
+  };
+}
+
+async function lookAt(page) {
+  try {
+    return await page.evaluate(look);
+  } catch (error) {
+    // The page was going away or coming back.
+    return { ready: false, error: error.message };
+  }
+}
+
+// Waits until the page shows what WANTED finds right, and gives what it showed
+// last; fails the step with what was wrong when it never does.
+async function until(page, what, wanted, waitMs = WAIT_MS) {
+  const deadline = Date.now() + waitMs;
+  let seen = { ready: false };
+  let wrong = 'the page never opened';
+  for (;;) {
+    seen = await lookAt(page);
+    wrong = seen.ready ? wanted(seen) : `the page is not ready${seen.error ? ` (${seen.error})` : ''}`;
+    if (!wrong) return seen;
+    if (Date.now() > deadline) {
+      const state = seen.ready ? ` (the game ${seen.starting ? 'starting' : seen.waiting ? 'waiting' : 'busy'})` : '';
+      throw new StepFailed(`${what}: ${wrong}${state}`);
+    }
+    await pause(50);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The model: what each tab should show, and what the site holds.
+
+const releaseTexts = (kind, before) => {
+  if (kind !== 'text') return before;
+  return { ...before, opening: before.opening.replace(CHANGED_FROM, CHANGED_TO) };
+};
+
+class Tab {
+  constructor(name, release, texts, game) {
+    this.name = name;
+    this.release = release;
+    this.game = game || new Terminal(texts);
+    // What the player has typed into the reply and not sent.
+    this.pending = '';
+    this.panel = null;
+    this.keyboardUp = false;
+    // Where the focus stays after a control was pressed from the keyboard:
+    // Enter there presses it again rather than sending.
+    this.onControl = null;
+    // Whether the text follows the newest answer (not after the player
+    // scrolled back to read).
+    this.following = true;
+    // Shown after a reload when the game kept was of a release whose game
+    // writes other texts: that game as it was, which can be saved, not played.
+    this.staleGame = null;
+  }
+
+  get stale() { return this.staleGame && this.staleGame.shown; }
+}
+
+class Day {
+  constructor(setup) {
+    this.setup = setup;
+    this.releases = [{ kind: 'first', texts: TEXTS, game: 0, whole: true }];
+    this.tabs = [new Tab(1, 0, TEXTS)];
+    this.current = 0;
+    this.tabsOpened = 1;
+    this.offline = false;
+    this.size = '100';
+    this.zoom = 1;
+    this.sideways = false;
+    this.clock = 0;
+    // Games under way whose tabs were closed, the one played last at the end.
+    this.unheld = [];
+    // The clock at each game's last reply.
+    this.playedAt = new Map();
+  }
+
+  get tab() { return this.tabs[this.current]; }
+
+  get newestWhole() {
+    let at = this.releases.length - 1;
+    while (!this.releases[at].whole) at -= 1;
+    return at;
+  }
+
+  kept(game) {
+    return game.input.length > 0 && !game.over && game.input.length <= KEPT_REPLIES_LIMIT;
+  }
+
+  played(game) {
+    this.clock += 1;
+    this.playedAt.set(game, this.clock);
+  }
+}
+
+// What the page should show in a tab, as a check: null when it does.
+function showsGame(tab) {
+  return (seen) => {
+    const expected = tab.stale || tab.game.shown;
+    const { same, covered } = shownMatches(expected, seen.screen);
+    if (!same || covered < Math.min(expected.length, SHOWN_AT_LEAST)) {
+      return `the page shows ${describeText(seen.screen)} where a terminal shows ${describeText(expected)}`
+        + ` (they part at character ${partAt(expected, seen.screen)})`;
+    }
+    if (seen.reply !== tab.pending) return `the reply holds ${JSON.stringify(seen.reply)}, not ${JSON.stringify(tab.pending)}`;
+    const over = tab.game.over || Boolean(tab.stale);
+    if (over !== (seen.status !== null)) return over ? 'the game should have ended' : 'the game ended';
+    if (!over && !seen.waiting) return 'the game does not wait for a reply';
+    if (over && !seen.statusLine) return 'the game ended without a word';
+    return null;
+  };
+}
+
+function describeText(text) {
+  const shown = text.replace(/\0(\d+)\0/g, '[$1 left out]');
+  return shown.length <= 240 ? JSON.stringify(shown)
+    : `${shown.length} characters ending ${JSON.stringify(shown.slice(-200))}`;
+}
+
+// Where the page's text and a terminal's part, counted in the terminal's.
+function partAt(expected, shown) {
+  const plain = shown.replace(/\0\d+\0/g, '');
+  // A long game shows only its end.
+  const offset = expected.length > 2 * SHOWN_AT_LEAST ? Math.max(0, expected.length - plain.length) : 0;
+  let at = 0;
+  while (at < plain.length && plain[at] === expected[offset + at]) at += 1;
+  return offset + at;
+}
+
+const releaseShown = (seen) => {
+  const mark = /-wydanie(\d+)/.exec(seen.footer);
+  return mark ? Number(mark[1]) : 0;
+};
+
+// ---------------------------------------------------------------------------
+// The browser side of a day: its context (storage, workers and caches of its
+// own) and a page for each tab.
+
+class Real {
+  constructor(day) {
+    this.day = day;
+    this.pages = [];
+  }
+
+  get page() { return this.pages[this.day.current]; }
+
+  viewport() {
+    const { setup, zoom, sideways } = this.day;
+    if (setup.device === 'phone') {
+      const [width, height] = sideways ? [PHONE.height, PHONE.width] : [PHONE.width, PHONE.height];
+      const left = KEYBOARD_LEFT[sideways ? 'sideways' : 'upright'];
+      return { width, height: this.day.tab && this.day.tab.keyboardUp ? left : height, deviceScaleFactor: 3,
+        isMobile: true, hasTouch: true };
+    }
+    return { width: Math.round(DESKTOP.width / zoom), height: Math.round(DESKTOP.height / zoom),
+      deviceScaleFactor: zoom };
+  }
+
+  async start() {
+    await control('/__reset');
+    const { browser, downloads } = await browserFor(this.day.setup);
+    this.downloads = downloads;
+    this.context = await browser.createBrowserContext();
+    if (request.browser === 'chromium') {
+      const session = await browser.target().createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads,
+        browserContextId: this.context.id });
+    }
+    this.pages.push(await this.open());
+  }
+
+  async open() {
+    const page = await this.context.newPage();
+    await page.setViewport(this.viewport());
+    if (request.browser === 'chromium') {
+      const session = await page.createCDPSession();
+      await session.send('Page.enable');
+      await session.send('Page.setFontSizes', { fontSizes: { standard: this.day.setup.fontSize } });
+    }
+    await page.evaluateOnNewDocument(listen);
+    page.on('dialog', (dialog) => dialog.dismiss());
+    await page.goto(request.url);
+    // The window in front, as the one a player is looking at.
+    await page.bringToFront();
+    return page;
+  }
+
+  async stop() {
+    if (this.context) await this.context.close().catch(() => {});
+    if (this.day.offline) await control('/__online');
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What must hold whenever the game waits, beyond its text: the newest answer
+// and the reply in view, room for the text, no sideways scroll, and on a
+// phone whose own keyboard is down, the keys under the game.
+
+function layoutWrong(day, tab) {
+  return (seen) => {
+    const { layout } = seen;
+    if (layout.sideways) return 'the page or the game\'s text scrolls sideways';
+    if (seen.open.length > 0) return null;
+    if (layout.widthShare < LEAST_WIDTH_SHARE - 0.005) {
+      return `the game's text has ${Math.round(layout.widthShare * 100)}% of the window's width`;
+    }
+    if (layout.lines < LEAST_LINES - 0.05) return `the game's text has room for ${layout.lines.toFixed(1)} lines`;
+    if (day.setup.device === 'phone' && !tab.keyboardUp && !layout.keysShown) {
+      return 'the phone\'s keyboard is down, and the keys under the game are not shown';
+    }
+    if (!tab.following || tab.game.over || tab.stale) return null;
+    if (!layout.firstLineInView) return 'the first line of the newest answer is out of view';
+    if (!layout.replyInView) return 'the reply is out of view';
+    if (layout.fits && !layout.atEnd) return 'the answer fits, but the newest line is not at the bottom';
+    return null;
+  };
+}
+
+// The step's end: the page shows what the model says, with nothing thrown,
+// and the layout holds.
+async function settled(day, real, what) {
+  const tab = day.tab;
+  const seen = await until(real.page, what, showsGame(tab));
+  if (seen.errors.length > 0) throw new StepFailed(`${what}: the page threw: ${seen.errors.join('; ')}`);
+  await until(real.page, `${what}, the layout`, layoutWrong(day, tab), LAYOUT_WAIT_MS);
+  return seen;
+}
+
+// ---------------------------------------------------------------------------
+// What players do. Each action is a fast-check command: `check` says whether
+// it can be done now, `run` does it, brings the model along and holds the
+// page to it, and `toJSON` is how a case records it.
+
+const ACTIONS = {};
+function action(name, { check = () => true, run }) {
+  ACTIONS[name] = { check, run };
+}
+
+class Step {
+  constructor(name, args = {}) {
+    this.name = name;
+    this.args = args;
+  }
+
+  check(day) { return ACTIONS[this.name].check(day, this.args); }
+
+  async run(day, real) {
+    stepsTried += 1;
+    await ACTIONS[this.name].run(day, real, this.args);
+  }
+
+  toString() { return JSON.stringify(this.toJSON()); }
+
+  toJSON() { return { do: this.name, ...this.args }; }
+}
+
+const phone = (day) => day.setup.device === 'phone';
+const noPanel = (day) => day.tab.panel === null;
+// Keys reach the reply from the keyboard: on a desktop, or a phone whose keyboard is up.
+const keyboard = (day) => !phone(day) || day.tab.keyboardUp;
+const playing = (day) => !day.tab.game.over && !day.tab.stale;
+
+// A line of the reply handed over: echoed, then answered; or, after the game
+// has ended, a new game.
+async function sent(day, real, text, what) {
+  const tab = day.tab;
+  tab.onControl = null;
+  if (!playing(day)) {
+    await newGameShown(day, real, what);
+    return;
+  }
+  tab.game.send(text);
+  tab.following = true;
+  day.played(tab.game);
+  await settled(day, real, what);
+}
+
+async function typeKeys(page, text) {
+  for (const character of text) {
+    await page.keyboard.type(character);
+  }
+}
+
+async function tapKey(page, key) {
+  const button = await page.$(`#keys [data-key="${key}"]`);
+  await button.tap();
+}
+
+// Typed while a control pressed from the keyboard keeps the focus, a key
+// goes to the reply, but Space and Enter press the control.
+const typedPastControl = (day, text) => !day.tab.onControl || (text !== '' && !text.startsWith(' '));
+
+action('line', {
+  check: (day, { text }) => noPanel(day) && (keyboard(day) || /^\d*$/.test(text)) && typedPastControl(day, text),
+  async run(day, real, { text }) {
+    const { page } = real;
+    if (keyboard(day)) {
+      await typeKeys(page, text);
+      await page.keyboard.press('Enter');
+    } else {
+      for (const key of text) await tapKey(page, key);
+      await tapKey(page, 'enter');
+    }
+    const line = day.tab.pending + text;
+    day.tab.pending = '';
+    await sent(day, real, `${line}\n`, `typed ${JSON.stringify(text)} and Enter`);
+  },
+});
+
+action('type', {
+  check: (day, { text }) => noPanel(day) && (keyboard(day) || /^\d+$/.test(text)) && typedPastControl(day, text),
+  async run(day, real, { text }) {
+    if (keyboard(day)) await typeKeys(real.page, text);
+    else for (const key of text) await tapKey(real.page, key);
+    day.tab.pending += text;
+    day.tab.onControl = null;
+    await settled(day, real, `typed ${JSON.stringify(text)}`);
+  },
+});
+
+action('erase', {
+  check: (day) => noPanel(day),
+  async run(day, real) {
+    if (keyboard(day)) await real.page.keyboard.press('Backspace');
+    else await tapKey(real.page, 'erase');
+    day.tab.pending = day.tab.pending.slice(0, -1);
+    day.tab.onControl = null;
+    await settled(day, real, 'Backspace');
+  },
+});
+
+action('ctrlD', {
+  check: (day) => noPanel(day) && !phone(day),
+  async run(day, real) {
+    const { page } = real;
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyD');
+    await page.keyboard.up('Control');
+    const tab = day.tab;
+    tab.onControl = null;
+    if (playing(day)) {
+      if (tab.pending) {
+        tab.game.send(tab.pending);
+        tab.pending = '';
+      } else {
+        tab.game.end();
+      }
+      tab.following = true;
+      day.played(tab.game);
+    }
+    await settled(day, real, 'Ctrl+D');
+  },
+});
+
+// A paste: each line end in it an Enter; what follows the last goes into the reply.
+const PASTES = {
+  short: '2',
+  lines: '2\n1\n',
+  unfinished: '1\n2',
+  crlf: '2\r\n3\r\n',
+  longDigits: '2'.repeat(200000),
+  longDigitsLine: `${'2'.repeat(200000)}\n`,
+  longLetters: `${'a'.repeat(200000)}\n`,
+  longFits: `${'2'.repeat(150000)}\n`,
+};
+
+action('paste', {
+  check: (day) => noPanel(day) && !phone(day),
+  async run(day, real, { what }) {
+    const text = PASTES[what];
+    const { page } = real;
+    await page.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyV');
+    await page.keyboard.up('Control');
+    const tab = day.tab;
+    tab.onControl = null;
+    const lines = text.replace(/\r\n?/g, '\n');
+    const cut = lines.lastIndexOf('\n') + 1;
+    if (!playing(day) || cut === 0) {
+      tab.pending += lines.replace(/\n/g, '');
+      await settled(day, real, `pasted ${what}`);
+      return;
+    }
+    const before = tab.pending;
+    tab.pending = lines.slice(cut);
+    await sent(day, real, before + lines.slice(0, cut), `pasted ${what}`);
+  },
+});
+
+// A click or a tap on the game's text, at a place along it.
+action('clickText', {
+  check: (day) => noPanel(day),
+  async run(day, real, { at }) {
+    const { page } = real;
+    const point = await page.evaluate((share) => {
+      const screen = document.getElementById('screen').getBoundingClientRect();
+      const view = window.visualViewport || { offsetTop: 0, height: innerHeight };
+      const top = Math.max(screen.top, view.offsetTop) + 4;
+      const bottom = Math.min(screen.bottom, view.offsetTop + view.height) - 4;
+      return { x: screen.left + Math.min(40, screen.width / 2), y: top + (bottom - top) * share };
+    }, at);
+    if (phone(day)) await page.touchscreen.tap(point.x, point.y);
+    else await page.mouse.click(point.x, point.y);
+    day.tab.onControl = null;
+    await settled(day, real, 'a click on the game\'s text');
+  },
+});
+
+// A panel opened or closed, with a mouse or a finger, or from the keyboard.
+action('panel', {
+  check: (day, { which }) => day.tab.panel === null || day.tab.panel === which,
+  async run(day, real, { which, how }) {
+    const { page } = real;
+    const tab = day.tab;
+    const selector = `#${which} summary`;
+    if (how === 'keyboard') {
+      await page.focus(selector);
+      await page.keyboard.press('Enter');
+    } else if (phone(day)) {
+      await (await page.$(selector)).tap();
+    } else {
+      await page.click(selector);
+    }
+    const opening = tab.panel === null;
+    tab.panel = opening ? which : null;
+    // A control pressed from the keyboard keeps the focus while its panel is
+    // open; closing a panel gives the keys back to the reply. On a phone, a
+    // tap on a control takes the focus from the reply, and its keyboard closes.
+    tab.onControl = opening && how === 'keyboard' ? which : null;
+    await keyboardClosedByTap(day, real);
+    await settled(day, real, `${opening ? 'opened' : 'closed'} ${which} (${how})`);
+  },
+});
+
+async function keyboardClosedByTap(day, real) {
+  if (phone(day) && day.tab.keyboardUp) {
+    day.tab.keyboardUp = false;
+    await real.page.setViewport(real.viewport());
+  }
+}
+
+action('textSize', {
+  check: (day) => day.tab.panel === 'settings',
+  async run(day, real, { size }) {
+    await real.page.focus('#text-size');
+    await real.page.select('#text-size', size);
+    day.size = size;
+    day.tab.onControl = 'settings';
+    await settled(day, real, `text size ${size}%`);
+  },
+});
+
+action('theme', {
+  check: (day) => day.tab.panel === 'settings',
+  async run(day, real, { theme }) {
+    await real.page.focus('#theme');
+    await real.page.select('#theme', theme);
+    day.tab.onControl = 'settings';
+    await settled(day, real, `colours ${theme || 'of the system'}`);
+  },
+});
+
+// "Powtórz" or "Zapisz", pressed with a pointer or from the keyboard.
+action('button', {
+  check: (day) => noPanel(day),
+  async run(day, real, { which, how }) {
+    const { page } = real;
+    for (const name of readdirSync(real.downloads)) rmSync(join(real.downloads, name), { force: true });
+    if (how === 'keyboard') {
+      await page.focus(`#${which}`);
+      await page.keyboard.press('Enter');
+    } else if (phone(day)) {
+      await (await page.$(`#${which}`)).tap();
+    } else {
+      await page.click(`#${which}`);
+    }
+    day.tab.onControl = how === 'keyboard' ? which : null;
+    await keyboardClosedByTap(day, real);
+    await settled(day, real, `pressed ${which} (${how})`);
+    if (which === 'save') await savedMatches(day, real);
+  },
+});
+
+// The file "Zapisz" saved: the game as a terminal shows it, whole.
+async function savedMatches(day, real) {
+  const deadline = Date.now() + WAIT_MS;
+  const tab = day.tab;
+  const expected = tab.stale || tab.game.shown;
+  for (;;) {
+    const names = readdirSync(real.downloads);
+    if (names.length === 1 && !/\.(crdownload|part)$/.test(names[0])) {
+      const text = readFileSync(join(real.downloads, names[0]), 'utf8');
+      const { same } = shownMatches(expected, text);
+      if (!same || (expected.length <= (2 << 20) && text !== expected)) {
+        throw new StepFailed(`the saved game is ${describeText(text)}, not ${describeText(expected)}`);
+      }
+      return;
+    }
+    if (Date.now() > deadline) throw new StepFailed('"Zapisz" saved nothing');
+    await pause(50);
+  }
+}
+
+action('newGame', {
+  check: (day) => noPanel(day),
+  async run(day, real, { how }) {
+    const { page } = real;
+    if (how === 'keyboard') {
+      await page.focus('#again');
+      await page.keyboard.press('Enter');
+    } else if (phone(day)) {
+      await (await page.$('#again')).tap();
+    } else {
+      await page.click('#again');
+    }
+    // "Nowa gra" gives the keys to the reply, however it is pressed.
+    day.tab.onControl = null;
+    await keyboardClosedByTap(day, real);
+    await newGameShown(day, real, `"Nowa gra" (${how})`);
+  },
+});
+
+// A new game: the newest whole release, where the network reaches it.
+async function newGameShown(day, real, what) {
+  const tab = day.tab;
+  const release = day.offline ? tab.release : day.newestWhole;
+  const onControl = tab.onControl;
+  day.tabs[day.current] = new Tab(tab.name, release, day.releases[release].texts);
+  Object.assign(day.tab, { keyboardUp: tab.keyboardUp && release === tab.release, onControl });
+  if (day.tab.keyboardUp !== tab.keyboardUp) await real.page.setViewport(real.viewport());
+  const seen = await until(real.page, what, (look) => (releaseShown(look) === release ? null
+    : `the page is release ${releaseShown(look)}, not ${release}`));
+  day.tab.release = releaseShown(seen);
+  await settled(day, real, what);
+}
+
+action('altR', {
+  check: (day) => noPanel(day) && !phone(day),
+  async run(day, real) {
+    const { page } = real;
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyR');
+    await page.keyboard.up('Alt');
+    await settled(day, real, 'Alt+R');
+  },
+});
+
+action('zoom', {
+  check: (day) => !phone(day),
+  async run(day, real, { zoom }) {
+    day.zoom = zoom;
+    await real.page.setViewport(real.viewport());
+    await settled(day, real, `zoom ${zoom * 100}%`);
+  },
+});
+
+action('rotate', {
+  check: (day) => phone(day),
+  async run(day, real) {
+    day.sideways = !day.sideways;
+    await real.page.setViewport(real.viewport());
+    await settled(day, real, day.sideways ? 'the phone turned sideways' : 'the phone turned upright');
+  },
+});
+
+// The phone's own keyboard raised by a tap on the reply, and put away by the
+// phone's Back, the focus left in the reply.
+action('keyboardUp', {
+  check: (day) => phone(day) && !day.tab.keyboardUp && noPanel(day),
+  async run(day, real) {
+    await (await real.page.$('#reply')).tap();
+    day.tab.keyboardUp = true;
+    day.tab.onControl = null;
+    await real.page.setViewport(real.viewport());
+    await settled(day, real, 'the phone\'s keyboard raised');
+  },
+});
+
+action('keyboardDown', {
+  check: (day) => phone(day) && day.tab.keyboardUp,
+  async run(day, real) {
+    day.tab.keyboardUp = false;
+    await real.page.setViewport(real.viewport());
+    await settled(day, real, 'the phone\'s keyboard put away');
+  },
+});
+
+// The player scrolls back to read: the text stays there until the next answer.
+action('scrollBack', {
+  check: (day) => noPanel(day),
+  async run(day, real) {
+    const { page } = real;
+    // Over the part of the text in view.
+    const point = await page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      const view = window.visualViewport || { offsetTop: 0, height: innerHeight };
+      const top = Math.max(box.top, view.offsetTop);
+      return { x: box.left + box.width / 2, y: top + (Math.min(box.bottom, view.offsetTop + view.height) - top) / 2,
+        height: box.height };
+    });
+    await page.mouse.move(point.x, point.y);
+    await page.mouse.wheel({ deltaY: -Math.round(point.height) });
+    await pause(100);
+    const moved = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      return screen.scrollTop + screen.clientHeight < screen.scrollHeight - 2;
+    });
+    if (moved) day.tab.following = false;
+    await settled(day, real, 'scrolled back');
+  },
+});
+
+// Page Up in the reply pages back through the text, as at a terminal.
+action('pageUp', {
+  check: (day) => noPanel(day) && !phone(day),
+  async run(day, real) {
+    const { page } = real;
+    await page.focus('#reply');
+    const before = await page.evaluate(() => document.getElementById('screen').scrollTop);
+    await page.keyboard.press('PageUp');
+    const after = await until(page, 'Page Up', () => null);
+    const moved = await page.evaluate(() => document.getElementById('screen').scrollTop);
+    if (before > 0 && moved >= before) {
+      throw new StepFailed(`Page Up in the reply left the text where it was (${before} px from its top)`);
+    }
+    day.tab.onControl = null;
+    if (before > 0) day.tab.following = false;
+    if (after.ready) await settled(day, real, 'Page Up');
+  },
+});
+
+// A span of the game's text selected and copied: the copy is that span.
+action('copy', {
+  check: (day) => noPanel(day) && !phone(day),
+  async run(day, real, { from, to }) {
+    const { page } = real;
+    const wanted = await page.evaluate((start, end) => {
+      const parts = [];
+      const walker = document.createTreeWalker(document.getElementById('log'), NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (!node.parentElement.closest('.again')) parts.push(node);
+      }
+      const total = parts.reduce((sum, node) => sum + node.data.length, 0);
+      const place = (share) => {
+        let at = Math.floor(total * share);
+        for (const node of parts) {
+          if (at <= node.data.length) return [node, at];
+          at -= node.data.length;
+        }
+        return [parts[parts.length - 1], parts[parts.length - 1].data.length];
+      };
+      const [startNode, startAt] = place(Math.min(start, end));
+      const [endNode, endAt] = place(Math.max(start, end));
+      const range = document.createRange();
+      range.setStart(startNode, startAt);
+      range.setEnd(endNode, endAt);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      let text = '';
+      for (const node of parts) {
+        if (!range.intersectsNode(node)) continue;
+        const first = node === startNode ? startAt : 0;
+        const last = node === endNode ? endAt : node.data.length;
+        text += node.data.slice(first, last);
+      }
+      window.dayCopied = null;
+      return text;
+    }, from, to);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    const copied = await page.evaluate(() => window.dayCopied);
+    await page.evaluate(() => getSelection().removeAllRanges());
+    if (copied !== wanted) {
+      throw new StepFailed(`copied ${describeText(String(copied))}, not the span selected, ${describeText(wanted)}`);
+    }
+    await settled(day, real, 'copied a span');
+  },
+});
+
+// The page opened again: in a reload, the tab's own game; in a new tab, the
+// newest game under way that no open tab holds. Which release opens depends
+// on when the browser has taken up a new one; the game a release other than
+// its own cannot play on shows as it was, saveable, and says why.
+async function reopened(day, real, what, game, release) {
+  const page = real.page;
+  const kept = game && day.kept(game);
+  const seen = await until(page, what, (look) => {
+    const shown = releaseShown(look);
+    if (shown < release || shown > day.releases.length - 1) return `the page opened release ${shown}`;
+    if (!day.releases[shown].whole) return look.statusLine ? null : 'a half release opened with no word';
+    return look.waiting || look.status !== null ? null : 'the game does not start';
+  });
+  const shown = releaseShown(seen);
+  const tab = new Tab(day.tab.name, shown, day.releases[shown].texts, kept ? game : null);
+  day.tabs[day.current] = tab;
+  if (!day.releases[shown].whole) {
+    throw new StepFailed(`${what}: release ${shown} is half uploaded; the page opened it (${seen.statusLine})`);
+  }
+  if (kept && game.texts.opening !== day.releases[shown].texts.opening) {
+    tab.game = new Terminal(day.releases[shown].texts);
+    tab.staleGame = game;
+  }
+  await settled(day, real, what);
+}
+
+// A release the browser has begun to keep is let finish, as it has by the
+// time a player comes back to the page.
+function releaseKept(page) {
+  return page.evaluate(async (waitMs) => {
+    const registration = navigator.serviceWorker && await navigator.serviceWorker.getRegistration();
+    const coming = registration && (registration.installing || registration.waiting);
+    if (!coming) return;
+    await Promise.race([new Promise((resolve) => { setTimeout(resolve, waitMs); }), new Promise((resolve) => {
+      const settled = () => { if (coming.state === 'activated' || coming.state === 'redundant') resolve(); };
+      coming.addEventListener('statechange', settled);
+      settled();
+    })]);
+  }, WAIT_MS).catch(() => {});
+}
+
+action('reload', {
+  async run(day, real) {
+    const { tab } = day;
+    await releaseKept(real.page);
+    // The phone's keyboard goes with the page it was typing into.
+    if (tab.keyboardUp) {
+      tab.keyboardUp = false;
+      await real.page.setViewport(real.viewport());
+    }
+    await real.page.reload();
+    await reopened(day, real, 'reloaded', tab.staleGame || tab.game, tab.release);
+  },
+});
+
+action('newTab', {
+  check: (day) => day.tabs.length < 3,
+  async run(day, real) {
+    day.tabsOpened += 1;
+    const heldReleases = day.tabs.map((tab) => tab.release);
+    day.tabs.push(new Tab(day.tabsOpened, Math.min(...heldReleases), TEXTS));
+    await releaseKept(real.page);
+    day.current = day.tabs.length - 1;
+    real.pages.push(await real.open());
+    const taken = day.unheld.pop();
+    await reopened(day, real, 'opened a new tab', taken || null, Math.min(...heldReleases));
+  },
+});
+
+action('switchTab', {
+  check: (day) => day.tabs.length > 1,
+  async run(day, real, { to }) {
+    day.current = to % day.tabs.length;
+    await real.page.bringToFront();
+    await settled(day, real, `went to tab ${day.tab.name}`);
+  },
+});
+
+action('closeTab', {
+  check: (day) => day.tabs.length > 1,
+  async run(day, real) {
+    const [tab] = day.tabs.splice(day.current, 1);
+    const [page] = real.pages.splice(day.current, 1);
+    await page.close();
+    if (day.kept(tab.staleGame || tab.game)) {
+      day.unheld.push(tab.staleGame || tab.game);
+      day.unheld.sort((one, other) => day.playedAt.get(one) - day.playedAt.get(other));
+    }
+    day.current = 0;
+    await real.page.bringToFront();
+    // The closed page's hold on its game goes with it.
+    await real.page.evaluate(async (open) => {
+      if (!navigator.locks) return;
+      for (let tries = 0; tries < 400; tries += 1) {
+        const { held } = await navigator.locks.query();
+        if (held.length <= open) return;
+        await new Promise((resolve) => { setTimeout(resolve, 25); });
+      }
+    }, real.pages.length).catch(() => {});
+    await settled(day, real, 'closed a tab');
+  },
+});
+
+// Every open page kept for play without the network, as a page open for a
+// while is.
+async function everyPageKept(real) {
+  for (const page of real.pages) {
+    await until(page, 'kept for play offline', (seen) => (seen.controlled ? null : 'no worker serves the page'));
+  }
+}
+
+action('offline', {
+  check: (day) => !day.offline,
+  async run(day, real) {
+    await everyPageKept(real);
+    await control('/__offline');
+    day.offline = true;
+    await settled(day, real, 'the network lost');
+  },
+});
+
+action('online', {
+  check: (day) => day.offline,
+  async run(day, real) {
+    await control('/__online');
+    day.offline = false;
+    await settled(day, real, 'the network back');
+  },
+});
+
+action('publish', {
+  check: (day) => !day.offline && day.releases.length < 5,
+  async run(day, real, { kind }) {
+    await everyPageKept(real);
+    const number = day.releases.length;
+    const before = day.releases[day.newestWhole];
+    await control(`/__release?number=${number}&kind=${kind}`);
+    day.releases.push({ kind, texts: releaseTexts(kind, before.texts), whole: kind !== 'half' });
+    await settled(day, real, `release ${number} (${kind}) published`);
+  },
+});
+
+// ---------------------------------------------------------------------------
+// Drawing a day.
+
+const LINES = ['2', '2', '1', '1', '3', '4', '7', '-1', '', ' 2', '1 2', '0', 'a', '+', '2147483648', '0001'];
+// Each kind of step with how often a day draws it: what players do most,
+// most often.
+const DRAWN = [
+  [4, fc.constantFrom(...LINES).map((text) => new Step('line', { text }))],
+  [1, fc.constantFrom('2', '1', '3 ', '12').map((text) => new Step('type', { text }))],
+  [1, fc.constant(new Step('erase'))],
+  [1, fc.constant(new Step('ctrlD'))],
+  [1, fc.constantFrom(...Object.keys(PASTES)).map((what) => new Step('paste', { what }))],
+  [1, fc.double({ min: 0, max: 1, noNaN: true }).map((at) => new Step('clickText', { at: Math.round(at * 100) / 100 }))],
+  [2, fc.record({ which: fc.constantFrom('help', 'settings'), how: fc.constantFrom('pointer', 'keyboard') })
+    .map((args) => new Step('panel', args))],
+  [2, fc.constantFrom('100', '125', '150', '175', '200').map((size) => new Step('textSize', { size }))],
+  [1, fc.constantFrom('', 'dark', 'light', 'sepia', 'contrast').map((theme) => new Step('theme', { theme }))],
+  [1, fc.record({ which: fc.constantFrom('repeat', 'save'), how: fc.constantFrom('pointer', 'keyboard') })
+    .map((args) => new Step('button', args))],
+  [1, fc.constantFrom('pointer', 'keyboard').map((how) => new Step('newGame', { how }))],
+  [1, fc.constant(new Step('altR'))],
+  [1, fc.constantFrom(1, 2, 4).map((zoom) => new Step('zoom', { zoom }))],
+  [1, fc.constant(new Step('rotate'))],
+  [2, fc.constant(new Step('keyboardUp'))],
+  [2, fc.constant(new Step('keyboardDown'))],
+  [1, fc.constant(new Step('scrollBack'))],
+  [1, fc.constant(new Step('pageUp'))],
+  [1, fc.record({ from: fc.double({ min: 0, max: 1, noNaN: true }), to: fc.double({ min: 0, max: 1, noNaN: true }) })
+    .map(({ from, to }) => new Step('copy', { from: Math.round(from * 1000) / 1000, to: Math.round(to * 1000) / 1000 }))],
+  [2, fc.constant(new Step('reload'))],
+  [1, fc.constant(new Step('newTab'))],
+  [1, fc.nat(3).map((to) => new Step('switchTab', { to }))],
+  [1, fc.constant(new Step('closeTab'))],
+  [1, fc.constant(new Step('offline'))],
+  [1, fc.constant(new Step('online'))],
+  [2, fc.constantFrom('page', 'game', 'text', 'half').map((kind) => new Step('publish', { kind }))],
+];
+const stepArbitraries = DRAWN.flatMap(([times, drawn]) => Array(times).fill(drawn));
+const setups = fc.record({ device: fc.constantFrom('desktop', 'phone'), fontSize: fc.constantFrom(16, 16, 32) });
+
+
+async function liveDay(setup, steps) {
+  if (process.env.ROZBITEK_DAY_TRACE) {
+    process.stderr.write(`${JSON.stringify({ setup, steps: steps.map((step) => (step.cmd || step).toJSON()) })}\n`);
+  }
+  const day = new Day(setup);
+  const real = new Real(day);
+  daysTried += 1;
+  try {
+    await real.start();
+    await settled(day, real, 'opened the page');
+    await fc.asyncModelRun(() => ({ model: day, real }), steps);
+  } catch (error) {
+    // The first day to fail, as it was drawn, told at once: shrinking it may
+    // take long.
+    if (!firstFailure) {
+      firstFailure = { setup, steps: steps.map((step) => (step.cmd || step).toJSON()), error: error.message };
+      process.stderr.write(`a day failed, shrinking it: ${JSON.stringify(firstFailure)}\n`);
+    }
+    throw error;
+  } finally {
+    await real.stop();
+  }
+}
+
+function stepFromRecord({ do: name, ...args }) {
+  if (!ACTIONS[name]) throw new Error(`no such step: ${name}`);
+  return new Step(name, args);
+}
+
+// Replays recorded cases: each must pass.
+async function replay(cases) {
+  const failures = [];
+  for (const recorded of cases) {
+    try {
+      await liveDay(recorded.setup, recorded.steps.map(stepFromRecord));
+    } catch (error) {
+      failures.push({ name: recorded.name, error: error.message });
+    }
+  }
+  return failures;
+}
+
+async function randomDays() {
+  const started = Date.now();
+  const result = await fc.check(fc.asyncProperty(setups, fc.commands(stepArbitraries,
+    { maxCommands: request.steps || 30, size: 'max' }), (setup, commands) => liveDay(setup, [...commands])),
+  { seed: request.seed, numRuns: request.runs || 10, endOnFailure: false, interruptAfterTimeLimit: request.timeLimitMs,
+    markInterruptAsFailure: false });
+  const report = { seed: request.seed, days: result.numRuns, daysTried, stepsTried, shrinks: result.numShrinks,
+    seconds: Math.round((Date.now() - started) / 1000), failures: [] };
+  if (result.failed) {
+    const [setup, commands] = result.counterexample;
+    const steps = [...commands].filter((step) => step.hasRan !== false).map((step) => (step.cmd || step).toJSON());
+    report.failures.push({ error: String(result.errorInstance && result.errorInstance.message),
+      case: { name: `found-${request.seed}`, setup, steps }, path: result.counterexamplePath });
+  }
+  return report;
+}
+
+try {
+  const report = request.cases ? { failures: await replay(request.cases), daysTried, stepsTried } : await randomDays();
+  process.stdout.write(JSON.stringify({ browserVersion: await [...browsers.values()][0]?.browser.version(), ...report }));
+} finally {
+  for (const { browser } of browsers.values()) await browser.close().catch(() => {});
+  rmSync(DOWNLOADS, { recursive: true, force: true });
+}

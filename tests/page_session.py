@@ -71,12 +71,11 @@ class Site(site_server.SiteHandler):
         releases = type(self).releases
         if number != len(releases) or kind not in RELEASE_KINDS:
             raise ValueError(f"release {number} ({kind}) cannot follow {len(releases) - 1}")
-        whole = next(release for release in reversed(releases) if not release.get("half"))
-        game = whole["game"]
+        # Each release is made from the last whole one before it.
+        game = next(release for release in reversed(releases) if not release.get("half"))["game"]
         if kind in ("game", "text", "half"):
-            game = read(self.original, "rozbitek.wasm")
             if kind == "text":
-                line, changed = CHANGED_TEXT
+                line, changed = CHANGED_TEXT if game.count(CHANGED_TEXT[0]) else CHANGED_TEXT[::-1]
                 if game.count(line) != 1:
                     raise ValueError(f"the game holds {line!r} {game.count(line)} times, not once")
                 game = game.replace(line, changed)
@@ -92,7 +91,7 @@ NEW_GAMES = {}
 # game half uploaded.
 RELEASE_KINDS = ("page", "game", "text", "half")
 # The text that differs in a release of kind "text": the introduction's first
-# line, written in capitals.
+# line, written in capitals, or back again.
 CHANGED_TEXT = (lambda line: (line, line.upper()))(common.opening().split(b"\n")[2])
 RELEASE_MARK = "-wydanie{}"
 

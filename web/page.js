@@ -10,8 +10,10 @@
   // Characters of the game kept on the page, as a terminal keeps a few
   // thousand rows: enough to read a long game back, never enough to slow it.
   const SCROLLBACK = 200000;
-  // The longest line the player sent that is shown whole.
+  // The longest line the player sent that is shown whole, in the text and
+  // beside the reply.
   const LONGEST_SHOWN_LINE = 2000;
+  const LONGEST_SHOWN_PROMPT = 80;
   // Characters of a game kept for "Zapisz": the whole of any game a person
   // plays (ten thousand turns are 1.7 million), and the newest part of one
   // that an endless paste played.
@@ -478,14 +480,14 @@
   // A line the player sent that is longer than a screen can usefully show (a
   // paste of thousands of digits) shows its start and its end, with a mark of
   // how many characters are left out between; the record keeps it whole.
-  function appendShortened(parent, text) {
+  function appendShortened(parent, text, longest = LONGEST_SHOWN_LINE) {
     let plain = '';
     for (const line of text.split(/(?<=\n)/)) {
       const length = line.endsWith('\n') ? line.length - 1 : line.length;
-      if (length <= LONGEST_SHOWN_LINE) {
+      if (length <= longest) {
         plain += line;
       } else {
-        const half = LONGEST_SHOWN_LINE / 2;
+        const half = longest / 2;
         const mark = document.createElement('span');
         mark.className = 'omitted';
         mark.dataset.omitted = String(length - 2 * half);
@@ -506,10 +508,11 @@
     return `pominięto ${count.toLocaleString('pl-PL')} ${noun}`;
   }
 
-  // The line the game waits on, beside the reply.
+  // The line the game waits on, beside the reply, which it names: shortened
+  // sooner, so that the reply stays in view and its name short.
   function showPrompt(line = partial) {
     prompt.replaceChildren();
-    appendShortened(prompt, line);
+    appendShortened(prompt, line, LONGEST_SHOWN_PROMPT);
   }
 
   // Orca drops a live message whose text is the same as the last one it was
@@ -1114,7 +1117,11 @@
   // opens only when the player taps the reply.
   function focusReply() {
     if (!touchFirst) {
-      reply.focus();
+      // The newest answer and the reply brought back into view together, as
+      // after an answer; focused as it stands, a reply at the foot of a page
+      // taller than the window would push the answer out of view.
+      reply.focus({ preventScroll: true });
+      place(true);
     }
   }
 

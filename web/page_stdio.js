@@ -1,5 +1,5 @@
-// In the page, the player's replies come from the terminal on the page, a
-// line at a time, and the game waits for them as it waits at a real terminal:
+// In the page, the player's replies come from the page's reply line, a line
+// at a time, and the game waits for them as it waits at a real terminal:
 // Asyncify lets the read return to the browser until a line is typed. The
 // page gives Module.pageConsole = {take(length), whenTyped(), write(fd, bytes)}.
 Module['rawStdio'] = {
@@ -14,12 +14,20 @@ Module['rawStdio'] = {
         return ready.length;
       }
     }
+    // Woken, it may still find nothing it may take at once (the page kept
+    // busy past the game's turn of play): it waits again.
     return Asyncify.handleSleep(function (wakeUp) {
-      page.whenTyped().then(function () {
-        var typed = page.take(length);
-        HEAPU8.set(typed, offset);
-        wakeUp(typed.length);
-      });
+      (function untilTyped() {
+        page.whenTyped().then(function () {
+          var typed = page.take(length);
+          if (!typed) {
+            untilTyped();
+            return;
+          }
+          HEAPU8.set(typed, offset);
+          wakeUp(typed.length);
+        });
+      })();
     });
   },
   write: function (fd, heap, offset, length) {

@@ -204,9 +204,12 @@ async function until(page, what, wanted, waitMs = WAIT_MS) {
 // ---------------------------------------------------------------------------
 // The model: what each tab should show, and what the site holds.
 
+// A release of kind "text" writes one line of the introduction otherwise:
+// in capitals, or back again.
 const releaseTexts = (kind, before) => {
   if (kind !== 'text') return before;
-  return { ...before, opening: before.opening.replace(CHANGED_FROM, CHANGED_TO) };
+  const [from, to] = before.opening.includes(CHANGED_FROM) ? [CHANGED_FROM, CHANGED_TO] : [CHANGED_TO, CHANGED_FROM];
+  return { ...before, opening: before.opening.replace(from, to) };
 };
 
 class Tab {
@@ -383,7 +386,9 @@ function layoutWrong(day, tab) {
     if (day.setup.device === 'phone' && !tab.keyboardUp && !layout.keysShown) {
       return 'the phone\'s keyboard is down, and the keys under the game are not shown';
     }
-    if (!tab.following || tab.game.over || tab.stale) return null;
+    // Not while the player has moved to a control from the keyboard, which
+    // the browser shows instead.
+    if (!tab.following || tab.game.over || tab.stale || tab.onControl) return null;
     if (!layout.firstLineInView) return 'the first line of the newest answer is out of view';
     if (!layout.replyInView) return 'the reply is out of view';
     if (layout.fits && !layout.atEnd) return 'the answer fits, but the newest line is not at the bottom';

@@ -9,9 +9,12 @@ usage: run_server_case.py --list
        run_server_case.py CASE SITE
 """
 
+import contextlib
 import http.client
+import io
 import os
 import socket
+import struct
 import sys
 import threading
 import time
@@ -92,6 +95,21 @@ def closes_when_idle(how, sent):
     return closed
 
 
+def quiet_when_client_leaves(check, site):
+    """A browser that drops a connection mid-request (a tab closed, a page gone
+    offline) is nothing to report: the server says nothing and carries on."""
+    said = io.StringIO()
+    with contextlib.redirect_stderr(said), Server(site) as server:
+        for _ in range(3):
+            with socket.create_connection(("127.0.0.1", server.port)) as client:
+                client.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+                # Closed at once with a reset, as a browser closes a tab's connection.
+                client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        time.sleep(IDLE_SECONDS / 2)
+        check.that(server.get("/").status == 200, "the page was not served afterwards")
+    check.that(said.getvalue() == "", f"the server reported a client that left:\n{said.getvalue()[-1500:]}")
+
+
 def host_headers(check, site):
     """The page comes with its own security policy as a header, with no framing by
     another site; every file with its type and no guessing of types, asked anew each
@@ -115,6 +133,7 @@ CASES = {
     "closes_idle_connection": closes_when_idle("sends nothing", b""),
     "closes_half_request": closes_when_idle("sends half a request", b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"),
     "host_headers": host_headers,
+    "quiet_when_client_leaves": quiet_when_client_leaves,
 }
 
 

@@ -21,6 +21,7 @@ import hashlib
 import http.server
 import os
 import re
+import sys
 import threading
 import time
 import urllib.parse
@@ -183,13 +184,21 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
             self.requests.append((urllib.parse.urlsplit(self.path).path, status, len(sent)))
 
 
+class SiteServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser drops connections all the time (a tab closed, a page gone
+        # offline, a download no longer wanted): that is no fault to report.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 def serve(site, port=0, slow_link=False, handler=SiteHandler, note_requests=False, idle_seconds=IDLE_SECONDS):
     """A server of SITE on 127.0.0.1, not yet started; port 0 takes a free one. With
     NOTE_REQUESTS, its handler's `requests` notes every request."""
     attributes = {"site": site, "requests": [] if note_requests else None, "compressed": {},
                   "timeout": idle_seconds,
                   "link": Link(SLOW_LINK_BITS_PER_SECOND, SLOW_ROUND_TRIP_SECONDS) if slow_link else None}
-    return http.server.ThreadingHTTPServer(("127.0.0.1", port), type("Site", (handler,), attributes))
+    return SiteServer(("127.0.0.1", port), type("Site", (handler,), attributes))
 
 
 def main():

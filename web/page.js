@@ -757,6 +757,13 @@
   // What the player sends goes to the game and is echoed after the prompt, as
   // a terminal echoes it.
   function send(text) {
+    // The player who sends a reply while reading back is brought to the
+    // newest line, as a terminal scrolls down at a key: an empty line gets no
+    // answer that would.
+    if (!following) {
+      following = 'end';
+      place(false);
+    }
     carryPrompt();
     echoed += text;
     keep(text);
@@ -1113,16 +1120,16 @@
     });
   }
 
-  // On a touch screen the keys under the game serve; the phone's own keyboard
-  // opens only when the player taps the reply.
+  // The reply takes the keys, and the newest answer and the reply come back
+  // into view together, as after an answer (focused as it stands, a reply at
+  // the foot of a page taller than the window would push the answer out of
+  // view). On a touch screen the keys under the game serve; the phone's own
+  // keyboard opens only when the player taps the reply.
   function focusReply() {
     if (!touchFirst) {
-      // The newest answer and the reply brought back into view together, as
-      // after an answer; focused as it stands, a reply at the foot of a page
-      // taller than the window would push the answer out of view.
       reply.focus({ preventScroll: true });
-      place(true);
     }
+    place(true);
   }
 
   // A new version of the site, once its worker serves this page (which may

@@ -45,10 +45,13 @@
   const PLAYER_SCROLL_MS = 3000;
   // How long a new game waits for the worker to say which release it serves,
   // for the server to say whether there is a new one, and for a new release
-  // the browser finds to be kept whole.
-  const RELEASE_ANSWER_MS = 1000;
-  const RELEASE_CHECK_MS = 3000;
-  const RELEASE_WAIT_MS = 10000;
+  // the browser finds to be kept whole. A test on a busy machine may ask for
+  // longer waits (window.rozbitekReleaseWaits, a factor), so that which
+  // release a game opens does not hang on how quick the machine is.
+  const RELEASE_WAITS = Number.isFinite(window.rozbitekReleaseWaits) ? window.rozbitekReleaseWaits : 1;
+  const RELEASE_ANSWER_MS = 1000 * RELEASE_WAITS;
+  const RELEASE_CHECK_MS = 3000 * RELEASE_WAITS;
+  const RELEASE_WAIT_MS = 10000 * RELEASE_WAITS;
   // The page's controls, which keep their own clicks; of them, the fields keep
   // their keys and pastes too.
   const CONTROLS = 'button, summary, details, select, input, label, a';

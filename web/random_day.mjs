@@ -93,11 +93,13 @@ async function browserFor(setup) {
 // What the page shows, read in the page. The test's own listeners go in before
 // the page's scripts: what was copied, and what the page threw.
 
-function listen() {
+function listen(factor) {
   window.rozbitekKeepWritten = true;
   // Short turns of play, so that a long paste is read in many, with the page
   // answering between them, on a quick machine too.
   window.rozbitekLongestPlayMs = 5;
+  // A new game opens the newest release however busy the machine is.
+  window.rozbitekReleaseWaits = 10 * factor;
   window.dayErrors = [];
   addEventListener('error', (event) => window.dayErrors.push(String(event.message)));
   addEventListener('unhandledrejection', (event) => window.dayErrors.push(String(event.reason)));
@@ -355,7 +357,7 @@ class Real {
       await session.send('Page.enable');
       await session.send('Page.setFontSizes', { fontSizes: { standard: this.day.setup.fontSize } });
     }
-    await page.evaluateOnNewDocument(listen);
+    await page.evaluateOnNewDocument(listen, FACTOR);
     page.on('dialog', (dialog) => dialog.dismiss());
     await page.goto(request.url);
     // The window in front, as the one a player is looking at.

@@ -703,17 +703,21 @@ action('newGame', {
   },
 });
 
-// A new game: the newest whole release, where the network reaches it.
+// A new game: the newest release, where the network reaches it. While the
+// server holds a release half uploaded, which the browser cannot keep, that
+// is the newest whole one the browser kept before, if it had looked in time.
 async function newGameShown(day, real, what) {
   const tab = day.tab;
-  const release = day.offline ? tab.release : day.newestWhole;
+  const opens = (release) => (day.offline ? release === tab.release
+    : release === day.newestWhole || (release >= tab.release && release < day.newestWhole
+      && !day.releases[day.releases.length - 1].whole && day.releases[release].whole));
+  const seen = await until(real.page, what, (look) => (opens(releaseShown(look)) ? null
+    : `the page is release ${releaseShown(look)}, not ${day.offline ? tab.release : day.newestWhole}`));
+  const release = releaseShown(seen);
   const onControl = tab.onControl;
   day.tabs[day.current] = new Tab(tab.name, release, day.releases[release].texts);
   Object.assign(day.tab, { keyboardUp: tab.keyboardUp && release === tab.release, onControl });
   if (day.tab.keyboardUp !== tab.keyboardUp) await real.page.setViewport(real.viewport());
-  const seen = await until(real.page, what, (look) => (releaseShown(look) === release ? null
-    : `the page is release ${releaseShown(look)}, not ${release}`));
-  day.tab.release = releaseShown(seen);
   await settled(day, real, what);
 }
 

@@ -81,8 +81,10 @@ web:
 play-web: web
 	python3 web/site_server.py "$(call build_dir,web)/site"
 
+# The browser tests mostly wait on the pages they drive: twice as many run at
+# once as there are cores.
 test-web:
-	$(SETUP) web test-web && $(call preset,web)
+	$(SETUP) web test-web && $(call built,web) && ctest --preset web --parallel $$((2 * $(CTEST_PARALLEL_LEVEL))) $(ARGS)
 
 # What Orca speaks as the page is played (BROWSER=firefox for Firefox ESR).
 listen-web: web

@@ -657,10 +657,20 @@
     placedTop = screen.scrollTop;
   });
   // A phone's keyboard opening, a panel opening above the text, another text
-  // size: the text keeps showing what it showed.
+  // size, the line beside the reply growing (empty lines sent): the text
+  // keeps showing what it showed.
   const resized = new ResizeObserver(() => place(false));
   resized.observe(screen);
   resized.observe(log);
+  resized.observe(replyLine);
+  // The reply reached from elsewhere with the keyboard (Tab from a control),
+  // which the browser scrolls into view as little as it can: the newest
+  // answer comes into view with it, as after an answer.
+  reply.addEventListener('focus', () => {
+    if (!touchFirst) {
+      place(true);
+    }
+  });
   // A keyboard opening changes the height of what is in view; a scroll bar
   // appearing, its width only.
   const view = window.visualViewport || window;

@@ -770,11 +770,11 @@
   // What the player sends goes to the game and is echoed after the prompt, as
   // a terminal echoes it.
   function send(text) {
-    // The player who sends a reply while reading back is brought to the
-    // newest line, as a terminal scrolls down at a key: an empty line gets no
-    // answer that would.
+    // The player who sends a reply while reading back is brought back to the
+    // newest answer, as a terminal scrolls down at a key: an empty line gets
+    // no answer that would.
     if (!following) {
-      following = 'end';
+      following = 'answer';
       place(false);
     }
     carryPrompt();

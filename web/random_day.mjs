@@ -575,13 +575,16 @@ action('clickText', {
   check: (day) => noPanel(day),
   async run(day, real, { at }) {
     const { page } = real;
-    const point = await page.evaluate((share) => {
+    // A finger's width inside the text's edges: a tap at the edge, a few
+    // pixels from a button, is the button's to a browser (Chromium adjusts a
+    // tap to the nearest control under the finger), as to the player.
+    const point = await page.evaluate((share, margin) => {
       const screen = document.getElementById('screen').getBoundingClientRect();
       const view = window.visualViewport || { offsetTop: 0, height: innerHeight };
-      const top = Math.max(screen.top, view.offsetTop) + 4;
-      const bottom = Math.min(screen.bottom, view.offsetTop + view.height) - 4;
+      const top = Math.max(screen.top, view.offsetTop) + margin;
+      const bottom = Math.max(top, Math.min(screen.bottom, view.offsetTop + view.height) - margin);
       return { x: screen.left + Math.min(40, screen.width / 2), y: top + (bottom - top) * share };
-    }, at);
+    }, at, phone(day) ? 24 : 4);
     if (phone(day)) await page.touchscreen.tap(point.x, point.y);
     else await page.mouse.click(point.x, point.y);
     day.tab.onControl = null;

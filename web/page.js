@@ -43,6 +43,8 @@
   // How long after the player last touched the text a scroll is taken for
   // theirs, a phone's fling included.
   const PLAYER_SCROLL_MS = 3000;
+  // How long a window of another height takes to settle.
+  const VIEW_SETTLE_MS = 500;
   // How long a new game waits for the worker to say which release it serves,
   // for the server to say whether there is a new one, and for a new release
   // the browser finds to be kept whole. A test on a busy machine may ask for
@@ -659,7 +661,7 @@
   // A phone's keyboard opening, a panel opening above the text, another text
   // size, the line beside the reply growing (empty lines sent): the text
   // keeps showing what it showed.
-  const resized = new ResizeObserver(() => place(false));
+  const resized = new ResizeObserver(() => fitToView());
   resized.observe(screen);
   resized.observe(log);
   resized.observe(replyLine);
@@ -676,12 +678,35 @@
   const view = window.visualViewport || window;
   const viewHeight = () => view.height || view.innerHeight;
   let heightSeen = viewHeight();
-  view.addEventListener('resize', () => {
-    if (touchFirst) {
-      keyboardMoved();
+  // A window of another height (a phone turned, its keyboard raised) settles
+  // over a few frames, the browser moving the page as it likes meanwhile:
+  // until it has, the text and the reply are brought back into view at each
+  // change.
+  // A browser does not always tell of it in the visual viewport's own event:
+  // the page's boxes changing size are asked too.
+  let viewResizedAt = -Infinity;
+  let widthSeen = innerWidth;
+  const viewSettling = () => performance.now() - viewResizedAt <= VIEW_SETTLE_MS;
+  function fitToView() {
+    if (viewHeight() !== heightSeen || innerWidth !== widthSeen) {
+      viewResizedAt = performance.now();
+      heightSeen = viewHeight();
+      widthSeen = innerWidth;
     }
-    place(viewHeight() !== heightSeen);
-    heightSeen = viewHeight();
+    place(viewSettling());
+  }
+  for (const resizing of new Set([view, window])) {
+    resizing.addEventListener('resize', () => {
+      if (touchFirst) {
+        keyboardMoved();
+      }
+      fitToView();
+    });
+  }
+  window.addEventListener('scroll', () => {
+    if (viewSettling() && !playerScrolling()) {
+      place(true);
+    }
   });
 
   // While a phone's own keyboard is up, the keys under the game give way to

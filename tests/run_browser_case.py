@@ -226,7 +226,7 @@ def phone_every_transcript(check, play_page):
 def tab_order(check, play_page):
     """Tab and Shift+Tab move between the page's controls, the reply among them; the keys
     under the game are one stop, the arrows move along them, and a key pressed types."""
-    order = ["again", "repeat", "save", "settings summary", "help summary", "reply", "key 1"]
+    order = ["new-game", "repeat", "save", "settings summary", "help summary", "reply", "key 1"]
     report, problem, _ = play_page({"scenario": "tabbing", "stops": len(order) - 1})
     if not check.that(report is not None, problem):
         return

@@ -139,7 +139,7 @@ async function saved(page, request) {
 // sent, every breach of the page's security policy, and every layout shift.
 function listen() {
   // The bytes the game writes, kept for the test.
-  window.rozbitekKeepWritten = true;
+  window.rozbitekCollectOutput = true;
   window.heard = [];
   window.repliesSent = [];
   window.violations = [];
@@ -352,7 +352,7 @@ function overlaps() {
 function textSizes() {
   const size = (selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize);
   return { page: size('html'), game: size('#log p'), prompt: size('#prompt'), reply: size('#reply'), heading: size('h1'),
-    help: size('#help p'), keys: size('#keys button'), controls: size('#again'), status: size('#status'),
+    help: size('#help p'), keys: size('#keys button'), controls: size('#new-game'), status: size('#status'),
     footer: size('footer') };
 }
 
@@ -511,7 +511,7 @@ const scenarios = {
     const played = [];
     for (const [at, replies] of request.games.entries()) {
       if (at > 0) {
-        await tapOrClick(page, request, '#again');
+        await tapOrClick(page, request, '#new-game');
         await page.waitForFunction(() => window.rozbitek.status === null && window.rozbitek.waiting,
           { timeout: WAIT_MS });
       }
@@ -602,7 +602,7 @@ const scenarios = {
 
   async tabbing(browser, request) {
     const [page] = await open(browser, request);
-    await page.focus('#again');
+    await page.focus('#new-game');
     const stops = request.stops;
     const forward = await pressed(page, 'Tab', stops);
     const backward = [];
@@ -761,7 +761,7 @@ async function reopened(page) {
 }
 
 async function startAgain(page, request) {
-  await tapOrClick(page, request, '#again');
+  await tapOrClick(page, request, '#new-game');
   await page.waitForFunction(() => window.rozbitek.status === null && window.rozbitek.waiting, { timeout: WAIT_MS });
 }
 
@@ -853,7 +853,7 @@ Object.assign(scenarios, {
     const [fourth] = await open(browser, request);
     const whole = { footer: await footerOf(fourth), ...(await installed(fourth)) };
     // The next start of a game in that tab opens the new version.
-    await Promise.all([fourth.waitForNavigation(), tapOrClick(fourth, request, '#again')]);
+    await Promise.all([fourth.waitForNavigation(), tapOrClick(fourth, request, '#new-game')]);
     await fourth.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
     whole.afterNewGame = await footerOf(fourth);
     // The player comes back to the first tab: its game plays on, undisturbed,

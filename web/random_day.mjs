@@ -94,7 +94,7 @@ async function browserFor(setup) {
 // the page's scripts: what was copied, and what the page threw.
 
 function listen(factor) {
-  window.rozbitekKeepWritten = true;
+  window.rozbitekCollectOutput = true;
   // Short turns of play, so that a long paste is read in many, with the page
   // answering between them, on a quick machine too.
   window.rozbitekLongestPlayMs = 5;
@@ -145,7 +145,7 @@ function look() {
   // The text, with each mark of characters left out as "\0COUNT\0".
   const shown = document.createElement('div');
   shown.append(log.cloneNode(true), document.getElementById('prompt').cloneNode(true));
-  shown.querySelectorAll('.again').forEach((mark) => mark.remove());
+  shown.querySelectorAll('.said-twice').forEach((mark) => mark.remove());
   shown.querySelectorAll('[data-omitted]').forEach((mark) => mark.replaceWith(`\0${mark.dataset.omitted}\0`));
   const open = [...document.querySelectorAll('details[open]')].map((panel) => panel.id);
   const keys = document.getElementById('keys');
@@ -692,12 +692,12 @@ action('newGame', {
   async run(day, real, { how }) {
     const { page } = real;
     if (how === 'keyboard') {
-      await page.focus('#again');
+      await page.focus('#new-game');
       await page.keyboard.press('Enter');
     } else if (phone(day)) {
-      await (await page.$('#again')).tap();
+      await (await page.$('#new-game')).tap();
     } else {
-      await page.click('#again');
+      await page.click('#new-game');
     }
     // "Nowa gra" gives the keys to the reply, however it is pressed.
     day.tab.onControl = null;
@@ -828,7 +828,7 @@ action('copy', {
       const parts = [];
       const walker = document.createTreeWalker(document.getElementById('log'), NodeFilter.SHOW_TEXT);
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        if (!node.parentElement.closest('.again')) parts.push(node);
+        if (!node.parentElement.closest('.said-twice')) parts.push(node);
       }
       const total = parts.reduce((sum, node) => sum + node.data.length, 0);
       const place = (share) => {

@@ -1,0 +1,163 @@
+// One game: the WebAssembly started afresh, the replies queued for it, its
+// turns of play and the end of its input. It tells its owner what it wrote
+// and when it waits; a new game is a new Game. Its standard streams are
+// page_stdio.js's: once the game is stopped it reads the end of its input,
+// writes nowhere, and is never woken again.
+
+const WASM = 'rozbitek.wasm';
+
+// The game's WebAssembly, compiled once and started afresh for every game.
+let compiled = null;
+export function compileGame() {
+  if (!compiled) {
+    compiled = fetch(WASM, { credentials: 'same-origin' }).then((response) => {
+      if (!response.ok) {
+        throw new Error(`${WASM}: ${response.status}`);
+      }
+      if (response.headers.get('Content-Type') === 'application/wasm') {
+        return WebAssembly.compileStreaming(response);
+      }
+      return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    });
+    compiled.catch(() => { compiled = null; });
+  }
+  return compiled;
+}
+
+// `onOutput(text, bytes)` and `onError(bytes)` take what the game writes;
+// `onTurn()` comes whenever it has played as far as it can for now, and
+// `onWaiting()` when it then waits with nothing handed to it, which the
+// owner may answer at once by handing it more. The game plays at most
+// `longestPlayMs` at a time without letting the page answer the player,
+// however much was handed to it (a browser's long task).
+export class Game {
+  constructor({ onOutput, onError, onTurn, onWaiting, longestPlayMs }) {
+    Object.assign(this, { onOutput, onError, onTurn, onWaiting, longestPlayMs });
+    this.queued = [];
+    this.inputEnded = false;
+    this.over = false;
+    this.waiting = false;
+    this.wake = null;
+    this.playingSince = 0;
+    this.decoder = new TextDecoder();
+  }
+
+  hand(bytes) {
+    if (bytes.length > 0) {
+      this.queued.push(bytes);
+    }
+    this.resume();
+  }
+
+  end() {
+    this.inputEnded = true;
+    this.resume();
+  }
+
+  // Over: woken, it reads the end of its input and writes nowhere.
+  stop() {
+    this.over = true;
+    this.resume();
+  }
+
+  resume() {
+    if (this.wake) {
+      const wake = this.wake;
+      this.wake = null;
+      this.waiting = false;
+      this.playingSince = performance.now();
+      wake();
+    }
+  }
+
+  // Plays the game to its end: its exit status, whether it loaded, and why
+  // not; null once stopped.
+  async play() {
+    this.playingSince = performance.now();
+    let status = null;
+    let loaded = false;
+    let failure = null;
+    try {
+      const notLoaded = new Promise((resolve, reject) => { this.failLoading = reject; });
+      const instance = await Promise.race([
+        createRozbitek({ pageConsole: this.console(), instantiateWasm: (imports, receive) => this.instantiate(imports, receive) }),
+        notLoaded,
+      ]);
+      if (this.over) {
+        return null;
+      }
+      loaded = true;
+      status = await instance.ccall('main', 'number', [], [], { async: true });
+    } catch (error) {
+      status = null;
+      failure = error;
+    }
+    if (this.over) {
+      return null;
+    }
+    const rest = this.decoder.decode();
+    if (rest) {
+      this.onOutput(rest, new Uint8Array(0));
+    }
+    return { status, loaded, failure };
+  }
+
+  instantiate(imports, receive) {
+    compileGame()
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch((error) => this.failLoading(error));
+    return {};
+  }
+
+  console() {
+    return {
+      take: (length) => {
+        if (this.over || this.queued.length === 0) {
+          return this.over || this.inputEnded ? new Uint8Array(0) : null;
+        }
+        if (performance.now() - this.playingSince > this.longestPlayMs) {
+          return null;
+        }
+        const first = this.queued[0];
+        if (first.length <= length) {
+          this.queued.shift();
+          return first;
+        }
+        this.queued[0] = first.subarray(length);
+        return first.subarray(0, length);
+      },
+      whenTyped: () => new Promise((resolve) => {
+        if (this.over) {
+          resolve();
+          return;
+        }
+        this.onTurn();
+        if (this.queued.length === 0 && !this.inputEnded) {
+          this.onWaiting();
+        }
+        if (this.over) {
+          resolve();
+        } else if (this.queued.length > 0 || this.inputEnded) {
+          // Replies are there: only a breath, for the page to answer.
+          setTimeout(() => {
+            this.playingSince = performance.now();
+            resolve();
+          }, 0);
+        } else {
+          this.waiting = true;
+          this.wake = resolve;
+        }
+      }),
+      write: (fd, bytes) => {
+        if (this.over) {
+          return;
+        }
+        if (fd === 1) {
+          this.onOutput(this.decoder.decode(bytes, { stream: true }), bytes);
+        } else {
+          this.onError(bytes);
+        }
+      },
+    };
+  }
+}

@@ -1,0 +1,247 @@
+// The page around the game, wired: it shows exactly what the game writes, as
+// a terminal in cooked mode would. The player edits a line, Enter hands it
+// to the game and echoes it, Ctrl+D on an empty line ends the input.
+import { Game, compileGame } from './game.js';
+import { exposeForTests } from './hooks.js';
+import { KeptGames } from './kept-game.js';
+import { watchKeyboard } from './keyboard.js';
+import { createFollow } from './follow.js';
+import { Record, save } from './record.js';
+import { createRelease } from './release.js';
+import { createReply, FIELDS } from './reply.js';
+import { connectSettings } from './settings.js';
+import { END_NOTICE, copyAsText, createText } from './text.js';
+
+// The longest the game plays on without letting the page answer the player.
+// A test may ask for shorter turns (window.rozbitekLongestPlayMs, before the
+// page starts), so that what it sees does not hang on how quick the machine is.
+const LONGEST_PLAY_MS = Number.isFinite(window.rozbitekLongestPlayMs) ? window.rozbitekLongestPlayMs : 50;
+const STALE_NOTICE = 'Tę grę zaczęto we wcześniejszej wersji Rozbitka i nie da się jej w tej dokończyć;'
+  + ' „Zapisz” zachowa ją w pliku.';
+const ENDED_HINT = 'Enter: nowa gra';
+
+const byId = (id) => document.getElementById(id);
+const main = document.querySelector('main');
+const log = byId('log');
+const reply = byId('reply');
+const touchFirst = matchMedia('(pointer: coarse)').matches;
+const encoder = new TextEncoder();
+
+compileGame();
+const record = new Record();
+const kept = new KeptGames({ game: main.dataset.game, site: new URL('.', window.location.href).pathname });
+const release = createRelease(main.dataset.release);
+if (touchFirst) {
+  watchKeyboard({ main, reply });
+}
+const follow = createFollow({ screen: byId('screen'), log, replyLine: byId('line'), reply, touchFirst });
+// The game being played, if any; a kept game's replies still to be played
+// again into it, and the kept game they came from.
+let game = null;
+let restoring = null;
+let restoringFrom = null;
+let starting = false;
+
+const text = createText({
+  log, prompt: byId('prompt'), said: byId('said'), statusLine: byId('status'),
+  onAnswer(prompted) {
+    if (prompted) {
+      replyLine.show();
+    }
+    follow.answered();
+  },
+});
+copyAsText(log, FIELDS);
+
+// A reply handed to the game: typed and echoed, or a pipe's bytes, as tests
+// hand them. What is on the line the game waits on stays before it.
+function hand(how, line, bytes) {
+  text.carry();
+  if (how === 'typed') {
+    text.echo(line);
+    record.add(line);
+  }
+  kept.add(how, line);
+  game.hand(bytes);
+}
+
+// A game brought back is heard again once the player hands it something.
+function hearAgain() {
+  if (!restoring) {
+    text.unsilence();
+  }
+}
+
+// What the player sends goes to the game and is echoed after the prompt, as
+// a terminal echoes it.
+function send(line) {
+  follow.replied();
+  hearAgain();
+  hand('typed', line, encoder.encode(line));
+}
+
+function feed(bytes) {
+  let line = '';
+  for (let at = 0; at < bytes.length; at += 0x8000) {
+    line += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+  }
+  hearAgain();
+  hand('fed', line, bytes);
+}
+
+function endInput() {
+  text.carry();
+  game.end();
+}
+
+const replyLine = createReply({
+  form: byId('line'), reply, keys: byId('keys'), touchFirst,
+  playing: () => game !== null,
+  onLine: send,
+  onEnd: endInput,
+  onNewGame: () => newGame(),
+  onRepeat: () => text.repeat(),
+  onPage: (direction) => follow.page(direction),
+  bringBack: () => follow.bringBack(),
+});
+
+const hooks = exposeForTests({
+  waiting: () => game !== null && game.waiting,
+  feed: (bytes) => { if (game) feed(bytes); },
+  end: () => { if (game) endInput(); },
+  record: () => record.text(),
+  shown: () => text.shown(),
+});
+
+// A game of an earlier release's, as it was: it can be saved, not played.
+function showStale(from) {
+  game.stop();
+  game = null;
+  kept.freeze();
+  record.clear();
+  record.add(from.record);
+  text.clear(from.record);
+  hooks.stale = true;
+  replyLine.hint(ENDED_HINT);
+  text.tell(STALE_NOTICE + END_NOTICE);
+}
+
+// Once the game brought back has played every kept reply, it plays on only
+// if this release's game wrote the same for it. Gives whether it plays on.
+function restored() {
+  const from = restoringFrom;
+  restoring = restoringFrom = null;
+  if (from && !kept.playsOn(from, record.text())) {
+    showStale(from);
+    return false;
+  }
+  return true;
+}
+
+// The game waits with nothing handed to it: a kept game's next reply, as it
+// was handed; else it is the player's turn, and the game so far is kept.
+function gameWaits() {
+  if (restoring) {
+    if (restoring.length > 0) {
+      const [how, line] = restoring.shift();
+      hand(how, line, how === 'typed' ? encoder.encode(line) : Uint8Array.from(line, (c) => c.charCodeAt(0)));
+      return;
+    }
+    if (!restored()) {
+      return;
+    }
+  }
+  kept.write(record.text());
+  release.offerOffline();
+}
+
+function gameOver({ status, loaded, failure }) {
+  game = null;
+  kept.forget();
+  text.unsilence();
+  text.show();
+  hooks.status = status;
+  replyLine.hint(ENDED_HINT);
+  let notice = 'Koniec gry.';
+  if (!loaded) {
+    // A game that came, but not whole, is a release still being published.
+    notice = failure instanceof TypeError ? 'Nie udało się wczytać gry: sprawdź połączenie z siecią.'
+      : 'Trwa publikowanie nowej wersji gry: spróbuj ponownie za chwilę.';
+  } else if (status !== 0) {
+    notice = 'Gra przerwana: konsola zawiodła.';
+  }
+  text.tell(notice + END_NOTICE);
+}
+
+// A new game, or after a reload the tab's kept game brought back. A new
+// release at hand is opened instead.
+async function newGame(restore = false) {
+  // One start at a time: a second Enter while the worker answers starts no second game.
+  if (starting) {
+    return;
+  }
+  starting = hooks.starting = true;
+  // The game under way is over once a new one is asked for. What the player
+  // types while the new one starts waits in the reply for it.
+  if (game) {
+    game.stop();
+    game = null;
+  }
+  if (!restore) {
+    kept.forget();
+  }
+  replyLine.clear();
+  if (restore ? release.newerSeen() : await release.newerAtHand()) {
+    kept.forget();
+    window.location.reload();
+    return;
+  }
+  const found = await kept.start(restore);
+  starting = hooks.starting = false;
+  const playing = new Game({
+    longestPlayMs: LONGEST_PLAY_MS,
+    onOutput(written, bytes) {
+      hooks.wrote(bytes);
+      text.written(written);
+      record.add(written);
+    },
+    onError: (bytes) => hooks.errors.push(bytes),
+    onTurn: () => text.show(),
+    onWaiting: gameWaits,
+  });
+  game = playing;
+  record.clear();
+  restoring = found && found.replies.length > 0 ? [...found.replies] : null;
+  restoringFrom = restoring ? found : null;
+  if (restoring) {
+    text.silence();
+  }
+  follow.restart();
+  hooks.restart();
+  text.clear();
+  replyLine.hint('');
+  replyLine.focus();
+  const ended = await playing.play();
+  if (!ended || playing !== game || (restoring && !restored())) {
+    return;
+  }
+  gameOver(ended);
+}
+
+byId('new-game').addEventListener('click', () => {
+  replyLine.focus();
+  newGame();
+});
+// A click with a pointer gives the keys back to the reply; a screen
+// reader's, with no pointer, leaves its focus where the reader is.
+for (const [id, action] of [['repeat', () => text.repeat()], ['save', () => save(record.text())]]) {
+  byId(id).addEventListener('click', (event) => {
+    action();
+    if (event.detail > 0) {
+      replyLine.focus();
+    }
+  });
+}
+connectSettings(window.rozbitekSettings, { size: byId('text-size'), theme: byId('theme') });
+
+newGame(true);

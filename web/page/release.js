@@ -1,0 +1,98 @@
+// The release and the worker that serves it. Offline play: once the game
+// has shown it plays, the worker keeps the site in the browser's cache, the
+// first visit fetching each file once. A new release, once the worker serves
+// this page (which may be before the page has even run), is opened at the
+// next start of a game: the game under way plays on.
+
+// How long a new game waits for the worker to say which release it serves,
+// for the server to say whether there is a new one, and for a new release
+// the browser finds to be kept whole. A test on a busy machine may ask for
+// longer waits (window.rozbitekReleaseWaits, a factor), so that which
+// release a game opens does not hang on how quick the machine is.
+const RELEASE_WAITS = Number.isFinite(window.rozbitekReleaseWaits) ? window.rozbitekReleaseWaits : 1;
+const RELEASE_ANSWER_MS = 1000 * RELEASE_WAITS;
+const RELEASE_CHECK_MS = 3000 * RELEASE_WAITS;
+const RELEASE_WAIT_MS = 10000 * RELEASE_WAITS;
+
+const within = (promise, ms) => Promise.race([promise, new Promise((resolve) => { setTimeout(resolve, ms); })]);
+
+export function createRelease(release) {
+  const workers = 'serviceWorker' in navigator ? navigator.serviceWorker : null;
+  let newer = false;
+  let offered = false;
+
+  // Which release the worker serves, asked and waited for a moment: a tab
+  // that was in the background may not have heard yet of the worker that
+  // took over.
+  function served(worker = workers && workers.controller) {
+    if (!worker) {
+      return Promise.resolve(release);
+    }
+    return new Promise((resolve) => {
+      const asked = new MessageChannel();
+      const unanswered = setTimeout(() => resolve(release), RELEASE_ANSWER_MS);
+      asked.port1.onmessage = (event) => {
+        clearTimeout(unanswered);
+        resolve(event.data);
+      };
+      worker.postMessage('release', [asked.port2]);
+    });
+  }
+
+  function lookForNewer() {
+    served().then((found) => { newer = newer || found !== release; });
+  }
+  if (workers) {
+    workers.addEventListener('controllerchange', lookForNewer);
+  }
+
+  return {
+    // Offline play, offered once the game plays; each opening looks for a
+    // new release.
+    offerOffline() {
+      if (offered || !workers) {
+        return;
+      }
+      offered = true;
+      lookForNewer();
+      workers.register('sw.js')
+        .then((registration) => (workers.controller ? registration.update() : null))
+        .catch(() => {});
+      // A page opened while the worker was still being installed (a reload
+      // at once, a second tab) is not always taken over as it takes over: it
+      // asks.
+      workers.ready.then((registration) => {
+        if (!workers.controller && registration.active) {
+          registration.active.postMessage('claim');
+        }
+      });
+    },
+
+    // Asked as a new game starts: whether a release other than this page's
+    // is at hand. The browser looks for a new release (nothing else would, in
+    // a tab left open), which takes over once it is kept whole; waited for a
+    // while, not for ever, and not at all without the network.
+    async newerAtHand() {
+      const registration = workers ? await workers.getRegistration().catch(() => null) : null;
+      if (registration) {
+        await within(registration.update().catch(() => null), RELEASE_CHECK_MS);
+        const coming = registration.installing || registration.waiting;
+        if (coming) {
+          await within(new Promise((resolve) => {
+            const settled = () => {
+              if (coming.state === 'activated' || coming.state === 'redundant') {
+                resolve();
+              }
+            };
+            coming.addEventListener('statechange', settled);
+            settled();
+          }), RELEASE_WAIT_MS);
+        }
+      }
+      const found = await served(registration && registration.active);
+      return newer || found !== release;
+    },
+    // Whether a release other than this page's took over while it was open.
+    newerSeen: () => newer,
+  };
+}

@@ -79,7 +79,7 @@ web:
 # Serves the site on this machine only, compressed as a web host serves it,
 # on a free port; Ctrl-C stops it.
 play-web: web
-	python3 web/site_server.py "$(call build_dir,web)/site"
+	python3 scripts/site_server.py "$(call build_dir,web)/site"
 
 # The browser tests mostly wait on the pages they drive: twice as many run at
 # once as there are cores.
@@ -88,7 +88,7 @@ test-web:
 
 # What Orca speaks as the page is played (BROWSER=firefox for Firefox ESR).
 listen-web: web
-	$(SETUP) listen && /usr/bin/python3 web/listen_with_orca.py "$(call build_dir,web)/site" $(BROWSER)
+	$(SETUP) listen && /usr/bin/python3 scripts/listen_with_orca.py "$(call build_dir,web)/site" $(BROWSER)
 
 # Random days of a player's on the page, for as long as ROZBITEK_DAY_RUNS days
 # (2000 unless said) take in each engine, from a fresh seed (or ROZBITEK_DAY_SEED).

@@ -1,6 +1,6 @@
 """A browser session over the game's page: a copy of the site served on
-127.0.0.1 for the while by web/site_server.py, with what the tests need to cut
-the network or publish a new version, and web/browser_session.mjs driving the
+127.0.0.1 for the while by scripts/site_server.py, with what the tests need to cut
+the network or publish a new version, and tests/web/browser_session.mjs driving the
 browser and reporting in JSON."""
 
 import hashlib
@@ -17,7 +17,7 @@ import urllib.parse
 
 import common
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts"))
 import site_server  # noqa: E402
 
 TIME_LIMIT_SECONDS = 240
@@ -26,7 +26,7 @@ OTHER_FILE = "/obcy.txt"
 
 
 class Site(site_server.SiteHandler):
-    """The site's copy, served as web/site_server.py serves it, with what the tests
+    """The site's copy, served as scripts/site_server.py serves it, with what the tests
     need: GET /__offline cuts the network (every later request but /__online is
     dropped unanswered); GET /__new_version publishes another version of the same
     site; /__new_game_half publishes a version whose game differs, its WebAssembly

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The server `make play-web` runs (web/site_server.py), as a browser and as a
+"""The server `make play-web` runs (scripts/site_server.py), as a browser and as a
 careless or hostile client meet it: it answers every request it cannot take
 with 400 or 404 and carries on, closes a connection that sends nothing or only
 half a request, keeps nothing of the requests it served, and sends the headers
@@ -21,7 +21,7 @@ import time
 
 import common
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts"))
 import site_server  # noqa: E402
 
 # How long the server under test lets a connection idle; how long beyond that a

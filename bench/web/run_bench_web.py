@@ -8,7 +8,7 @@ The phone is Lighthouse's mobile profile: a 390 by 844 touch screen, the CPU
 slowed four times, a round trip of 150 ms for every request and one link of
 1.6 Mbit/s that every response shares. Chromium's own throttling reaches a
 service worker's fetches too late, so the link is shaped by the server
-(web/site_server.py --slow-link), which compresses as a real host does.
+(scripts/site_server.py --slow-link), which compresses as a real host does.
 Each of RUNS runs (5 unless said) opens the page with nothing kept (cold),
 plays three turns, and opens it again once it is kept (warm); then Lighthouse
 12 runs its mobile profile RUNS times over the same site. The medians are held
@@ -25,8 +25,9 @@ import sys
 import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tests"))
+TOP = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(TOP, "scripts"))
+sys.path.insert(0, os.path.join(TOP, "tests"))
 import common  # noqa: E402
 import site_server  # noqa: E402
 

@@ -7,11 +7,11 @@ find_program(tool.node node)
 find_program(tool.chromium chromium)
 find_program(tool.firefox-esr firefox-esr)
 foreach(package puppeteer-core axe-core fast-check)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/${package}/package.json)
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/node_modules/${package}/package.json)
     set(tool.${package} TRUE)
   endif()
 endforeach()
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/node_modules/lighthouse/package.json)
+if(EXISTS ${PROJECT_SOURCE_DIR}/bench/web/node_modules/lighthouse/package.json)
   set(tool.lighthouse TRUE)
 endif()
 
@@ -23,14 +23,14 @@ add_driver_tests(wasm.streams ${ROZBITEK_TESTS_DIR}/run_stream_case.py TIMEOUT 1
 # A page that a phone on a slow network can open: the whole site under 1 MiB.
 add_test_needing(site.under_one_mib LABELS site TIMEOUT 30
                  COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DLIMIT=1048576
-                         -P ${CMAKE_CURRENT_SOURCE_DIR}/check_site_size.cmake)
+                         -P ${CMAKE_CURRENT_LIST_DIR}/check_site_size.cmake)
 
 # The server `make play-web` runs: bad requests, idle connections, a host's headers.
 add_driver_tests(site ${ROZBITEK_TESTS_DIR}/run_server_case.py TIMEOUT 60 LABEL site ARGS ${site})
 
 # Every transcript through the page, played by play_page.py as by a program;
 # and the sessions a person plays, listened to as a screen reader listens.
-set(session ${CMAKE_CURRENT_SOURCE_DIR}/browser_session.mjs)
+set(session ${CMAKE_CURRENT_LIST_DIR}/browser_session.mjs)
 foreach(browser chromium firefox-esr)
   string(REGEX REPLACE "-esr$" "" engine ${browser})
   add_transcript_tests(PREFIX browser.${engine}.transcript LABEL browser TIMEOUT 200
@@ -52,6 +52,6 @@ endforeach()
 # own test preset (bench-web), kept out of the web tests.
 set(ROZBITEK_SETUP_PURPOSE bench-web)
 add_test_needing(bench_web.slow_phone LABELS bench-web TIMEOUT 1800 NEEDS python3 node chromium lighthouse
-                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/bench/run_bench_web.py ${site}
+                 COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/bench/web/run_bench_web.py ${site}
                          ${tool.chromium})
 set_tests_properties(bench_web.slow_phone PROPERTIES RUN_SERIAL TRUE)

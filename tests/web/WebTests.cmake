@@ -1,5 +1,6 @@
 # The web build's tests: every transcript through the Node build (`wasm`),
-# with the stream cases that make sense under Node; the site's size and its server (`site`);
+# with the stream cases that make sense under Node; the page's modules under
+# Node (`page`); the site's size and its server (`site`);
 # and every transcript through the page, with the sessions a person plays, in
 # headless Chromium and in Firefox (`browser`).
 set(ROZBITEK_SETUP_PURPOSE test-web)
@@ -19,6 +20,10 @@ add_transcript_tests(PREFIX wasm.transcript LABEL wasm TIMEOUT 60 NEEDS node)
 add_driver_tests(wasm.streams ${ROZBITEK_TESTS_DIR}/run_stream_case.py TIMEOUT 150 LABEL wasm
                  NEEDS node OPTIONS --platform wasm ARGS --huge-time-limit 60 --memory-limit-mib 0
                  -- ${ROZBITEK_GAME})
+
+# The page's logic that needs no browser: the record, the kept game, the lines.
+add_test_needing(page.modules LABELS page TIMEOUT 60 NEEDS node
+                 COMMAND ${tool.node} --test ${CMAKE_CURRENT_LIST_DIR}/page_modules_test.mjs)
 
 # A page that a phone on a slow network can open: the whole site under 1 MiB.
 add_test_needing(site.under_one_mib LABELS site TIMEOUT 30

@@ -11,7 +11,9 @@ export function lastLines(text, limit) {
   if (text.length <= limit) {
     return text;
   }
-  return text.slice(text.indexOf('\n', text.length - limit) + 1);
+  // A last line longer than the limit leaves nothing that fits.
+  const cut = text.indexOf('\n', text.length - limit);
+  return cut === -1 ? '' : text.slice(cut + 1);
 }
 
 // Kept in blocks, so that the oldest can go when a game grows past the limit.

@@ -16,7 +16,7 @@ export function lastLines(text, limit) {
   return cut === -1 ? '' : text.slice(cut + 1);
 }
 
-// Kept in blocks, so that the oldest can go when a game grows past the limit.
+// Held in blocks, so that the oldest can go when a game grows past the limit.
 export class Record {
   constructor(limit = RECORD_LIMIT) {
     this.limit = limit;

@@ -1,12 +1,12 @@
 // The release and the worker that serves it. Offline play: once the game
-// has shown it plays, the worker keeps the site in the browser's cache, the
+// has shown it plays, the worker stores the site in the browser's cache, the
 // first visit fetching each file once. A new release, once the worker serves
 // this page (which may be before the page has even run), is opened at the
 // next start of a game: the game under way plays on.
 
 // How long a new game waits for the worker to say which release it serves,
 // for the server to say whether there is a new one, and for a new release
-// the browser finds to be kept whole. A test on a busy machine may ask for
+// the browser finds to be stored whole. A test on a busy machine may ask for
 // longer waits (window.rozbitekReleaseWaits, a factor), so that which
 // release a game opens does not hang on how quick the machine is.
 const RELEASE_WAITS = Number.isFinite(window.rozbitekReleaseWaits) ? window.rozbitekReleaseWaits : 1;
@@ -70,7 +70,7 @@ export function createRelease(release) {
 
     // Asked as a new game starts: whether a release other than this page's
     // is at hand. The browser looks for a new release (nothing else would, in
-    // a tab left open), which takes over once it is kept whole; waited for a
+    // a tab left open), which takes over once it is stored whole; waited for a
     // while, not for ever, and not at all without the network.
     async newerAtHand() {
       const registration = workers ? await workers.getRegistration().catch(() => null) : null;

@@ -6,7 +6,7 @@
 import { Lines, leftOut, rules, shortened } from './lines.js';
 import { lastLines } from './record.js';
 
-// Characters of the game kept on the page, as a terminal keeps a few
+// Characters of the game shown on the page, as a terminal keeps a few
 // thousand rows: enough to read a long game back, never enough to slow it.
 const SCROLLBACK = 200000;
 // The longest line the player sent that is shown whole, in the text and

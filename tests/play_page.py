@@ -24,7 +24,7 @@ def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     site, script, browser, executable = sys.argv[1:]
-    report, problem, _ = session({"scenario": "replies", "replies": list(sys.stdin.buffer.read())},
+    report, problem, _ = session({"scenario": "piped", "replies": list(sys.stdin.buffer.read())},
                                  os.path.abspath(site), os.path.abspath(script), browser, executable)
     if report is None:
         print(f"play_page.py: {problem}", file=sys.stderr)

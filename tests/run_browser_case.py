@@ -29,7 +29,8 @@ import common
 from page_session import CHANGED_TEXT, NEW_VERSION_MARK, OTHER_FILE, session
 
 FIRST_PROMPT_LIMIT_MS = 3000
-WIDEST_LINE = 97  # the introduction's second line
+# The widest line the game writes, in any transcript.
+WIDEST_LINE = max(len(line) for name in common.case_names() for line in common.Case(name).expected.split(b"\n"))
 SMALLEST_KEY_PX = 44
 # 2, Enter, 1, Enter, then a 5 taken back with Backspace, 0, Enter.
 TYPED_KEYS = ["2", "Enter", "1", "Enter", "5", "Backspace", "0", "Enter"]
@@ -139,9 +140,7 @@ def typed_session(check, play_page):
     """Typed key by key: the game gets the edited lines, the page shows them echoed and
     speaks each answer once, says the game is over in plain words, and Enter starts a
     new game."""
-    report, problem, _ = play_page({"scenario": "keys", "keys": TYPED_KEYS, "again": True})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "typed_session", "keys": TYPED_KEYS, "again": True})
     expected = common.Case(TYPED_TRANSCRIPT).expected
     check_game(check, report, expected)
     check_page(check, report)
@@ -165,18 +164,15 @@ def typed_session(check, play_page):
 def inserted_text(check, play_page):
     """Text that arrives with no key pressed, as from a phone's suggestions or
     dictation, is typed like keys."""
-    report, problem, _ = play_page({"scenario": "inserted", "lines": TYPED_LINES})
-    if check.that(report is not None, problem):
-        check_game(check, report, common.Case(TYPED_TRANSCRIPT).expected)
+    report = play_page({"scenario": "inserted_text", "lines": TYPED_LINES})
+    check_game(check, report, common.Case(TYPED_TRANSCRIPT).expected)
 
 
 def keys_pressed(how, transcript, phone):
     def press_keys(check, play_page):
         case = common.Case(transcript)
         lines = case.replies.decode("ascii").split()
-        report, problem, _ = play_page({"scenario": how, "phone": phone, "lines": lines})
-        if not check.that(report is not None, problem):
-            return
+        report = play_page({"scenario": "keys_pressed", "press": how, "phone": phone, "lines": lines})
         check_game(check, report, case.expected)
         check_page(check, report)
         check_heard(check, report, case.expected, lines)
@@ -214,10 +210,8 @@ def phone_every_transcript(check, play_page):
     """On the phone layout, every transcript in turn, byte for byte, a tap on "Nowa gra"
     starting each new game."""
     names = common.case_names()
-    report, problem, _ = play_page({"scenario": "games", "phone": True,
-                                    "games": [list(common.Case(name).replies) for name in names]})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "phone_every_transcript", "phone": True,
+                        "games": [list(common.Case(name).replies) for name in names]})
     for name, played in zip(names, report["played"]):
         check_game(check, played, common.Case(name).expected, f"the game of {name}")
     check.that(len(report["played"]) == len(names), f"{len(report['played'])} games played of {len(names)}")
@@ -227,9 +221,7 @@ def tab_order(check, play_page):
     """Tab and Shift+Tab move between the page's controls, the reply among them; the keys
     under the game are one stop, the arrows move along them, and a key pressed types."""
     order = ["new-game", "repeat", "save", "settings summary", "help summary", "reply", "key 1"]
-    report, problem, _ = play_page({"scenario": "tabbing", "stops": len(order) - 1})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "tab_order", "stops": len(order) - 1})
     check.that(report["forward"] == order[1:], f"Tab went {report['forward']}, not {order[1:]}")
     check.that(report["backward"] == order[-2::-1], f"Shift+Tab went {report['backward']}, not {order[-2::-1]}")
     along = ["key 2", "key 3", "key 2", "key 1", "key enter", "key enter"]
@@ -242,10 +234,8 @@ def paste_long_line(check, play_page):
     terminal: the menu once more, then the game leaves; the page still answers. The game
     reads it in a tenth of a second here, so it plays in turns of 5 ms: the page must be seen
     to get its hands back between them on a quick machine too."""
-    report, problem, _ = play_page({"scenario": "paste", "text": "7" * LONG_LINE_DIGITS, "enter": True,
-                                    "longestPlayMs": 5})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "paste", "text": "7" * LONG_LINE_DIGITS, "enter": True,
+                        "longestPlayMs": 5})
     check_game(check, report, common.Case("out_of_range").expected)
     check_pasted(check, report)
 
@@ -254,9 +244,7 @@ def paste_many_lines(check, play_page):
     """Ten thousand lines pasted at once are ten thousand replies, every one played; the
     page keeps a terminal's scrollback of them, and its memory stays small."""
     lines = PASTED_LINES - 1
-    report, problem, _ = play_page({"scenario": "paste", "text": "2\n" * lines + "0\n", "enter": False})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "paste", "text": "2\n" * lines + "0\n", "enter": False})
     rests = common.Case(TYPED_TRANSCRIPT).expected.split(common.PROMPT)[1]
     check_game(check, report, common.opening() + (rests + common.PROMPT) * lines + common.farewell())
     check_pasted(check, report)
@@ -285,9 +273,7 @@ def check_pasted(check, report):
 
 def accessible(phone):
     def check_rules(check, play_page):
-        report, problem, _ = play_page({"scenario": "axe", "phone": phone})
-        if not check.that(report is not None, problem):
-            return
+        report = play_page({"scenario": "accessible", "phone": phone})
         check_page(check, report)
         check.that(not report.get("installability"), f"the page cannot be installed: {report.get('installability')}")
         for violation in report["axe"]:
@@ -305,9 +291,8 @@ def accessible(phone):
 def first_visit(check, play_page):
     """A first visit fetches each file of the site once, kept for play offline
     included, and keeps exactly the site's files."""
-    report, problem, requests = play_page({"scenario": "firstVisit", "phone": True})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "first_visit", "phone": True})
+    requests = report["served"]
     files = site_files(play_page.keywords["site"])
     fetched = collections.Counter(path for path, status, _ in requests)
     for path in files:
@@ -322,20 +307,17 @@ def first_visit(check, play_page):
 def offline(check, play_page):
     """Once opened, the page opens and plays again with the network gone."""
     case = common.Case("status_report")
-    report, problem, _ = play_page({"scenario": "offline", "replies": list(case.replies)})
-    if check.that(report is not None, problem):
-        check_game(check, report, case.expected)
+    report = play_page({"scenario": "offline", "replies": list(case.replies)})
+    check_game(check, report, case.expected)
 
 
 def new_version(check, play_page):
     """A new version of the site replaces the one kept for play without the network by
     the second visit, even where the browser still holds the old page; it deletes only its own old cache,
     and keeps nothing but the site's files."""
-    report, problem, _ = play_page({"scenario": "update", "othersCaches": ["rozbitek http://127.0.0.1/inna/ 1.0.0",
-                                                                           "inna-strona"],
-                                    "otherFile": OTHER_FILE})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "new_version",
+                        "othersCaches": ["rozbitek http://127.0.0.1/inna/ 1.0.0", "inna-strona"],
+                        "otherFile": OTHER_FILE})
     check.that(report["seen"] and report["seen"][-1] == report["before"] + NEW_VERSION_MARK and len(report["seen"]) <= 2,
                f"the page showed {report['seen']} after {report['before']!r} was replaced, not the new one by the second visit")
     caches = report["caches"]
@@ -351,9 +333,7 @@ def click_then_type(check, play_page):
     """On a desktop, a click on the game's text leaves the reply focused, a key typed
     while the page itself has the focus goes to the reply, a selection dragged over the
     text for copying stays, and a paste after a click on the text is played."""
-    report, problem, _ = play_page({"scenario": "clickText", "lines": TYPED_LINES})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "text_clicked", "lines": TYPED_LINES})
     expected = common.Case(TYPED_TRANSCRIPT).expected
     check_game(check, report, expected)
     focused = report["focus"]
@@ -368,9 +348,7 @@ def click_then_type(check, play_page):
 def tap_on_text(check, play_page):
     """On a phone, a tap on the game's text leaves the phone's keyboard closed if it was,
     and open if it was."""
-    report, problem, _ = play_page({"scenario": "clickText", "phone": True})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "text_clicked", "phone": True})
     focused = report["focus"]
     check.that(focused["tapOnText"] != "reply", "a tap on the text opened the phone's keyboard")
     check.that(focused["tapOnTextWhileTyping"] == "reply", "a tap on the text closed the phone's keyboard")
@@ -394,10 +372,8 @@ ANSWER_SCREENS = {
 
 def answer_in_view(screen_name):
     def answer_shown(check, play_page):
-        report, problem, _ = play_page({"scenario": "answerInView", "lines": TYPED_LINES,
-                                        **ANSWER_SCREENS[screen_name]})
-        if not check.that(report is not None, problem):
-            return
+        report = play_page({"scenario": "answer_in_view", "lines": TYPED_LINES,
+                            **ANSWER_SCREENS[screen_name]})
         check_game(check, report, common.Case(TYPED_TRANSCRIPT).expected)
         for line, view in zip(TYPED_LINES, report["views"]):
             where = f"after {line} on {view['size']}"
@@ -426,9 +402,7 @@ def text_follows_font_size(check, play_page):
     the size it is at 16 px."""
     sizes = {}
     for font_size in (16, 32):
-        report, problem, _ = play_page({"scenario": "textSizes", "fontSize": font_size})
-        if not check.that(report is not None, problem):
-            return
+        report = play_page({"scenario": "text_follows_font_size", "fontSize": font_size})
         sizes[font_size] = report["sizes"]
     for text, size in sizes[16].items():
         check.that(abs(sizes[32][text] - 2 * size) <= 0.1, f"the {text} text is {sizes[32][text]} px at a default"
@@ -446,9 +420,7 @@ def settings_remembered(check, play_page):
     the next time the page opens, online and offline, from its very first frame; every
     control is a finger's size."""
     theme = "sepia"
-    report, problem, _ = play_page({"scenario": "settings", "phone": True, "theme": theme})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "settings_remembered", "phone": True, "theme": theme})
     for text, size in report["sizes"].items():
         chosen = report["chosen"]["sizes"][text]
         if text in GAME_TEXTS:
@@ -466,9 +438,7 @@ def settings_remembered(check, play_page):
 
 def contrast(media, themes):
     def contrasted(check, play_page):
-        report, problem, _ = play_page({"scenario": "contrast", "media": media, "themes": themes})
-        if not check.that(report is not None, problem):
-            return
+        report = play_page({"scenario": "contrast", "media": media, "themes": themes})
         for seen in report["seen"]:
             theme = seen["theme"] if not media else "forced colours"
             for text in seen["texts"]:
@@ -495,9 +465,8 @@ def colours_follow_system(check, play_page):
     for media, theme in SYSTEM_THEMES:
         if "prefers-contrast" in media and play_page.keywords["browser"] == "firefox":
             continue  # Firefox takes the preference from the system alone
-        report, problem, _ = play_page({"scenario": "contrast", "media": media, "themes": []})
-        if check.that(report is not None, problem):
-            check.that(report["system"] == theme, f"with {media} the page opened in {report['system']}, not {theme}")
+        report = play_page({"scenario": "contrast", "media": media, "themes": []})
+        check.that(report["system"] == theme, f"with {media} the page opened in {report['system']}, not {theme}")
 
 
 def repeat_answer(check, play_page):
@@ -505,9 +474,7 @@ def repeat_answer(check, play_page):
     live region of its own; the log stays as it was, and a click gives the keys back to
     the reply."""
     lines = TYPED_LINES[:2]
-    report, problem, _ = play_page({"scenario": "repeat", "lines": lines})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "repeat_answer", "lines": lines})
     newest = answers(common.Case(TYPED_TRANSCRIPT).expected, lines)[-1]
     said = [entry["text"] for entry in report["heard"] if entry["region"] == "said"]
     check_said_apart(check, said)
@@ -529,9 +496,7 @@ def reload_every_transcript(check, play_page):
     comes back exactly as it was, the log, the saved record and the game's bytes, with
     nothing heard; then it plays to its end as if never interrupted, heard again."""
     names = common.case_names()
-    report, problem, _ = play_page({"scenario": "reloads", "games": [reply_lines(common.Case(name)) for name in names]})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "reload_every_transcript", "games": [reply_lines(common.Case(name)) for name in names]})
     check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
     reloads = 0
     for name, cuts in zip(names, report["games"]):
@@ -551,9 +516,7 @@ def reload_every_transcript(check, play_page):
 
 def forget_kept_game(refused):
     def forgotten(check, play_page):
-        report, problem, _ = play_page({"scenario": "forget", "refuseStorage": refused})
-        if not check.that(report is not None, problem):
-            return
+        report = play_page({"scenario": "forget_kept_game", "refuseStorage": refused})
         check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
         opening = report["opening"]["screen"]
         kept = report["played"]["screen"] if not refused else opening
@@ -574,9 +537,7 @@ def first_visit_during_upload(check, play_page):
     """A first visit while a new release's game is half uploaded: the page does not pretend
     to wait for a reply, and tells the player to try again in a moment, not to check
     their network."""
-    report, problem, _ = play_page({"scenario": "halfRelease"})
-    if not check.that(report is not None, problem):
-        return
+    report = play_page({"scenario": "first_visit_during_upload"})
     check.that(not report["waiting"], "the page waits for a reply to a game that could not start")
     check.that(report["statusLine"].startswith(RELEASE_UNDER_WAY),
                f"the page says {report['statusLine']!r}, not that a release is under way")
@@ -585,9 +546,7 @@ def first_visit_during_upload(check, play_page):
 def deploy_raced(offline):
     def deployed(check, play_page):
         case = common.Case("status_report")
-        report, problem, _ = play_page({"scenario": "deploy", "offline": offline, "replies": list(case.replies)})
-        if not check.that(report is not None, problem):
-            return
+        report = play_page({"scenario": "deploy_raced", "offline": offline, "replies": list(case.replies)})
         before = report["before"]
         new = before + NEW_VERSION_MARK
         half = report["half"]
@@ -630,9 +589,7 @@ def day_request(**request):
             "changedText": [text.decode("latin1") for text in CHANGED_TEXT], **request}
 
 
-def report_day(check, report, problem):
-    if not check.that(report is not None, problem):
-        return
+def report_day(check, report):
     print(f"{report['browserVersion']}: {report['daysTried']} days, {report['stepsTried']} steps"
           + (f", seed {report['seed']}, {report['days']} days drawn, in {report['seconds']} s" if "seed" in report else ""))
     for failure in report["failures"]:
@@ -646,9 +603,9 @@ def random_day(seed, runs, time_limit):
     def day(check, play_page):
         chosen = seed if seed is not None else int(os.environ.get("ROZBITEK_DAY_SEED") or random.randrange(1 << 31))
         days = runs or int(os.environ.get("ROZBITEK_DAY_RUNS") or 2000)
-        report, problem, _ = play_page(day_request(seed=chosen, runs=days, steps=DAY_STEPS),
-                                       script="random_day.mjs", time_limit=time_limit(days))
-        report_day(check, report, problem)
+        report = play_page(day_request(seed=chosen, runs=days, steps=DAY_STEPS),
+                           script="random_day.mjs", time_limit=time_limit(days))
+        report_day(check, report)
     day.__doc__ = ("Random days of a player's, drawn from a " + ("fixed seed" if seed is not None else
                    "fresh seed (ROZBITEK_DAY_SEED and ROZBITEK_DAY_RUNS choose)") +
                    ", each step held to what must always hold; a failure is shrunk to its shortest day.")
@@ -659,8 +616,8 @@ def recorded_day(name):
     def day(check, play_page):
         with open(os.path.join(DAYS, f"{name}.json")) as recorded:
             case = json.load(recorded)
-        report, problem, _ = play_page(day_request(cases=[{"name": name, **case}]), script="random_day.mjs")
-        report_day(check, report, problem)
+        report = play_page(day_request(cases=[{"name": name, **case}]), script="random_day.mjs")
+        report_day(check, report)
     with open(os.path.join(DAYS, f"{name}.json")) as recorded:
         day.__doc__ = json.load(recorded)["description"]
     return day
@@ -706,6 +663,10 @@ CASES = {
 }
 
 
+class SessionFailed(Exception):
+    """A browser session that gave no report."""
+
+
 def play(check, name, arguments):
     if len(arguments) != 4:
         raise common.UsageError("give SITE SESSION_SCRIPT BROWSER EXECUTABLE")
@@ -714,10 +675,18 @@ def play(check, name, arguments):
     check.name = f"{name} in {arguments[2]}"
 
     def play_page(request, script=script, **options):
-        return session(request, site=site, script=os.path.join(os.path.dirname(arguments[1]), script),
-                       browser=arguments[2], executable=arguments[3], **options)
+        """The report of one browser session, with the server's log of requests as
+        "served"; a session that fails ends the case."""
+        report, problem, requests = session(request, site=site, script=os.path.join(os.path.dirname(arguments[1]), script),
+                                            browser=arguments[2], executable=arguments[3], **options)
+        if report is None:
+            raise SessionFailed(problem)
+        return {**report, "served": requests}
     play_page.keywords = {"site": site, "browser": arguments[2]}
-    CASES[name](check, play_page)
+    try:
+        CASES[name](check, play_page)
+    except SessionFailed as failed:
+        check.that(False, str(failed))
 
 
 def main():

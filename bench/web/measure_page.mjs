@@ -15,18 +15,10 @@
 // It reports in JSON on standard output.
 import puppeteer from 'puppeteer-core';
 import lighthouse from 'lighthouse';
+import { CHROMIUM_FLAGS, PHONE, readRequest } from '../../tests/web/browser.mjs';
 
-const FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const CPU_SLOWDOWN = 4;
 const WAIT_MS = 60000;
-
-async function readRequest() {
-  const chunks = [];
-  for await (const chunk of process.stdin) chunks.push(chunk);
-  return JSON.parse(Buffer.concat(chunks).toString());
-}
 
 // Runs in the page before its own scripts: the moment the game's first prompt
 // is drawn, every layout shift, and how long each answer took after Enter.
@@ -74,7 +66,7 @@ async function visit(browser, url) {
 }
 
 async function visits(request) {
-  const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: FLAGS });
+  const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: CHROMIUM_FLAGS });
   try {
     const cold = await visit(browser, request.url);
     // As a phone's player types: a tap on the reply opens the phone's keyboard.
@@ -97,7 +89,7 @@ async function visits(request) {
 }
 
 async function lighthouseRun(request) {
-  const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: FLAGS });
+  const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: CHROMIUM_FLAGS });
   try {
     const page = await browser.newPage();
     const result = await lighthouse(request.url, {
@@ -130,7 +122,7 @@ async function memoryOf(page) {
 }
 
 async function memory(request) {
-  const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: FLAGS });
+  const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: CHROMIUM_FLAGS });
   try {
     const page = await browser.newPage();
     await page.goto(request.url);

@@ -11,59 +11,30 @@
 // `fontSize` the browser's default font size; `media` the reader's system
 // preferences ({"prefers-color-scheme", "prefers-contrast", "forced-colors"}).
 // A file the page saves is read back from the browser's download folder.
-// The scenarios:
-//   replies   {replies}: hands the game raw bytes, as a pipe would
-//   games     {games}: several such games in turn, "Nowa gra" tapped between
-//   keys      {keys, again}: types key by key; with again, Enter after the end
-//   inserted  {lines}: each line arrives as text with no key pressed, then Enter
-//   touch     {lines}: taps the keys under the game for each line, then Enter
-//   clicked   {lines}: clicks them with a mouse
-//   browse    {lines}: activates them as a screen reader's browse mode does,
-//             with no pointer at all
-//   paste     {text, enter}: pastes TEXT from the clipboard into the reply, then
-//             with `enter` presses Enter
-//   tabbing   moves the focus with Tab and Shift+Tab, and along the keys
-//   axe       runs axe-core over the page once the game waits
-//   firstVisit opens the page and waits until it is kept for play offline
-//   offline   opens the page, cuts the network (GET /__offline), opens it again
-//   update    opens the page, has the server publish a new version (GET
-//             /__new_version), and opens it until the new version shows
-//   clickText  clicks (or taps) the game's text, then types, pastes and drags
-//   answerInView {lines, keyboardUp, lateScroll}: where the newest answer is
-//             after each line; with lateScroll the browser scrolls to the reply
-//             just after each answer is shown, as Firefox does for a key typed
-//             a moment before Enter, at its next frame
-//   textSizes  the size of each of the page's texts
-//   settings   {theme}: a text size and colours chosen, then the page opened
-//             again, online and offline
-//   contrast   the contrast of every text and control, in every theme
-//   repeat     {lines}: "Powtórz" clicked and Alt+R pressed after the answers
-//   reloads    {games}: each game (its replies, a line at a time) reloaded after
-//             each reply while it goes on, and then played to its end
-//   forget     a game kept over a reload, then "Nowa gra" and an ended game;
-//             with refuseStorage, the site's storage refused
-//   halfRelease the page opened first while a new version's WebAssembly is
-//             half uploaded
-//   deploy     {replies, offline}: a new version published while its game's
-//             WebAssembly is half uploaded (GET /__new_game_half), then whole
-//             (/__new_game_whole), with a game under way in another tab
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { CHROMIUM_FLAGS, DESKTOP, PHONE, readRequest } from './browser.mjs';
 
-const CHROMIUM_FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-const DESKTOP = { width: 1280, height: 800 };
-const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const WAIT_MS = 60000;
 
-async function readRequest() {
-  const chunks = [];
-  for await (const chunk of process.stdin) chunks.push(chunk);
-  return JSON.parse(Buffer.concat(chunks).toString());
-}
+// What a session waits for, by name: the game waiting for its first reply,
+// or unable to start; waiting again, or ended; ended; the end told in the
+// status line; a new game waiting; the worker serving the page; a page
+// opened again waiting.
+const UNTIL = {
+  opened: () => window.rozbitek && (window.rozbitek.waiting || window.rozbitek.status !== null
+    || document.getElementById('status').textContent !== ''),
+  answered: () => window.rozbitek.waiting || window.rozbitek.status !== null,
+  ended: () => window.rozbitek.status !== null,
+  told: () => document.getElementById('status').textContent !== '',
+  newGameWaits: () => window.rozbitek.status === null && window.rozbitek.waiting,
+  workerControls: () => navigator.serviceWorker.controller !== null,
+  reopened: () => window.rozbitek && window.rozbitek.waiting,
+};
+const until = (page, what) => page.waitForFunction(UNTIL[what], { timeout: WAIT_MS });
 
 // Where the browser saves what the page gives it to keep.
 const DOWNLOADS = mkdtempSync(join(tmpdir(), 'rozbitek-saved-'));
@@ -220,8 +191,7 @@ async function open(browser, request) {
   const opened = Date.now();
   await page.goto(request.url);
   // The game waits for its first reply, or could not start.
-  await page.waitForFunction(() => window.rozbitek && (window.rozbitek.waiting || window.rozbitek.status !== null
-    || document.getElementById('status').textContent !== ''), { timeout: WAIT_MS });
+  await until(page, 'opened');
   return [page, Date.now() - opened];
 }
 
@@ -422,9 +392,9 @@ async function accessibilityTree(page, request) {
 }
 
 async function finished(page, request) {
-  await page.waitForFunction(() => window.rozbitek.status !== null, { timeout: WAIT_MS });
+  await until(page, 'ended');
   // The end of the game is told a moment after its last answer.
-  await page.waitForFunction(() => document.getElementById('status').textContent !== '', { timeout: WAIT_MS });
+  await until(page, 'told');
   return { ...(await page.evaluate(gameState)), failedRequests: page.failedRequests, pageErrors: page.errors,
     tree: await accessibilityTree(page, request) };
 }
@@ -471,11 +441,10 @@ async function pressKeys(page, request, lines) {
   const counts = [];
   for (const line of lines) {
     for (const key of [...line, 'enter']) {
-      await PRESS[request.scenario](page, await page.$(`#keys [data-key="${key}"]`));
+      await PRESS[request.press](page, await page.$(`#keys [data-key="${key}"]`));
     }
     // Each reply once the game waits again, as a person waits for the answer.
-    await page.waitForFunction(() => window.rozbitek.waiting || window.rozbitek.status !== null,
-      { timeout: WAIT_MS });
+    await until(page, 'answered');
     counts.push(await page.evaluate(() => window.heard.filter((entry) => entry.region === 'log').length));
   }
   return counts;
@@ -497,230 +466,6 @@ async function pressed(page, key, times) {
   return seen;
 }
 
-const scenarios = {
-  async replies(browser, request) {
-    const [page, firstPromptMs] = await open(browser, request);
-    await feedAll(page, request.replies);
-    return { firstPromptMs, ...(await finished(page, request)), saved: await saved(page, request) };
-  },
-
-  // Every game of `games` in turn on the same page, each started with a tap on
-  // "Nowa gra" once the last has ended.
-  async games(browser, request) {
-    const [page] = await open(browser, request);
-    const played = [];
-    for (const [at, replies] of request.games.entries()) {
-      if (at > 0) {
-        await tapOrClick(page, request, '#new-game');
-        await page.waitForFunction(() => window.rozbitek.status === null && window.rozbitek.waiting,
-          { timeout: WAIT_MS });
-      }
-      await feedAll(page, replies);
-      await page.waitForFunction(() => window.rozbitek.status !== null, { timeout: WAIT_MS });
-      played.push(await page.evaluate(() => ({ output: window.rozbitek.output('written'),
-        errors: window.rozbitek.output('errors'), status: window.rozbitek.status })));
-    }
-    return { played };
-  },
-
-  async keys(browser, request) {
-    const [page, firstPromptMs] = await open(browser, request);
-    await page.click('#reply');
-    for (const key of request.keys) await page.keyboard.press(key);
-    const report = { firstPromptMs, ...(await finished(page, request)), saved: await saved(page, request) };
-    if (request.again) {
-      await page.keyboard.press('Enter');
-      await page.waitForFunction(() => window.rozbitek.status === null && window.rozbitek.waiting,
-        { timeout: WAIT_MS });
-      report.again = await page.evaluate(gameState);
-    }
-    return report;
-  },
-
-  async inserted(browser, request) {
-    const [page] = await open(browser, request);
-    await page.click('#reply');
-    for (const line of request.lines) {
-      await page.keyboard.sendCharacter(line);
-      await page.keyboard.press('Enter');
-    }
-    return finished(page, request);
-  },
-
-  async touch(browser, request) {
-    const [page] = await open(browser, request);
-    const logWhenAnswered = await pressKeys(page, request, request.lines);
-    return { logWhenAnswered, ...(await finished(page, request)) };
-  },
-
-  async clicked(browser, request) {
-    return scenarios.touch(browser, request);
-  },
-
-  async browse(browser, request) {
-    return scenarios.touch(browser, request);
-  },
-
-  async paste(browser, request) {
-    const [page] = await open(browser, request);
-    await page.click('#reply');
-    // A real paste, from the system's clipboard.
-    await page.evaluate((text) => navigator.clipboard.writeText(text), request.text);
-    // A timer that runs whenever the page has its hands free, to see how long
-    // the game kept it busy while the paste played.
-    await page.evaluate(() => {
-      window.freeAt = [];
-      const tick = () => {
-        window.freeAt.push(performance.now());
-        if (window.rozbitek.status === null) setTimeout(tick, 0);
-      };
-      addEventListener('paste', () => { window.pastedAt = performance.now(); tick(); }, true);
-    });
-    const started = Date.now();
-    await page.keyboard.down('Control');
-    await page.keyboard.press('v');
-    await page.keyboard.up('Control');
-    if (request.enter) await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.rozbitek.status !== null, { timeout: WAIT_MS });
-    const pasted = { characters: request.text.length, ms: Date.now() - started,
-      freeAt: await page.evaluate(() => window.freeAt.map((at) => at - window.pastedAt)) };
-    const report = { pasted, ...(await finished(page, request)) };
-    if (request.browser === 'chromium') {
-      const session = await page.createCDPSession();
-      await session.send('Performance.enable');
-      await session.send('HeapProfiler.collectGarbage');
-      const { metrics } = await session.send('Performance.getMetrics').catch(() => ({ metrics: [] }));
-      const usedHeap = (await session.send('Runtime.getHeapUsage')).usedSize;
-      report.memory = { usedHeap, metrics: Object.fromEntries(metrics.map((metric) => [metric.name, metric.value])) };
-    }
-    // Still answering: Enter starts a new game at once.
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.rozbitek.status === null && window.rozbitek.waiting, { timeout: WAIT_MS });
-    report.again = await page.evaluate(gameState);
-    return report;
-  },
-
-  async tabbing(browser, request) {
-    const [page] = await open(browser, request);
-    await page.focus('#new-game');
-    const stops = request.stops;
-    const forward = await pressed(page, 'Tab', stops);
-    const backward = [];
-    for (let time = 0; time < stops; time++) {
-      await page.keyboard.down('Shift');
-      await page.keyboard.press('Tab');
-      await page.keyboard.up('Shift');
-      backward.push(await page.evaluate(focusedName));
-    }
-    // From the reply to the keys, then along them with the arrows.
-    await page.focus('#reply');
-    await page.keyboard.press('Tab');
-    const along = await pressed(page, 'ArrowRight', 2);
-    along.push(...await pressed(page, 'ArrowLeft', 3));
-    along.push(...await pressed(page, 'End', 1));
-    // A key pressed from the keyboard types into the reply.
-    await page.keyboard.press('Home');
-    await page.keyboard.press(' ');
-    const typed = await page.evaluate(() => document.getElementById('reply').value);
-    return { forward, backward, along, typed };
-  },
-
-  async axe(browser, request) {
-    const [page] = await open(browser, request);
-    const require = createRequire(import.meta.url);
-    await page.evaluate(readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'));
-    // In every theme, as the reader's settings choose it.
-    const violations = [];
-    for (const theme of ['dark', 'light', 'sepia', 'contrast']) {
-      const results = await page.evaluate(async (chosen) => {
-        window.rozbitekSettings.choose({ ...window.rozbitekSettings.chosen(), theme: chosen });
-        return window.axe.run();
-      }, theme);
-      violations.push(...results.violations.map((violation) => ({ theme, id: violation.id,
-        help: violation.help, nodes: violation.nodes.map((node) => node.html) })));
-    }
-    const report = { failedRequests: page.failedRequests, ...(await page.evaluate(gameState)), axe: violations };
-    if (request.browser === 'chromium') {
-      // Whether a phone could add the page to its home screen, as Chromium judges it.
-      const session = await page.createCDPSession();
-      report.installability = (await session.send('Page.getInstallabilityErrors')).installabilityErrors;
-    }
-    // The policy is in force: a script or a style written into the page is refused.
-    report.refused = await page.evaluate(async () => {
-      const before = window.violations.length;
-      const script = document.createElement('script');
-      script.textContent = 'window.injected = true;';
-      document.body.append(script);
-      const style = document.createElement('style');
-      style.textContent = 'body { color: red; }';
-      document.head.append(style);
-      await new Promise((resolve) => setTimeout(resolve, 200));
-      return { violations: window.violations.slice(before), scriptRan: window.injected === true,
-        styled: getComputedStyle(document.body).color === 'rgb(255, 0, 0)' };
-    });
-    return report;
-  },
-
-  // The first visit: once the page is kept for play offline, the server's
-  // log tells how often each file was fetched.
-  async firstVisit(browser, request) {
-    const [page] = await open(browser, request);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
-    return { failedRequests: page.failedRequests, kept: await page.evaluate(async () => {
-      const names = await caches.keys();
-      const kept = {};
-      for (const name of names) kept[name] = (await (await caches.open(name)).keys()).map((entry) => entry.url);
-      return kept;
-    }) };
-  },
-
-  async offline(browser, request) {
-    const [first] = await open(browser, request);
-    await first.evaluate(() => navigator.serviceWorker.ready);
-    await first.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
-    await first.close();
-    await fetch(new URL('/__offline', request.url));
-    const [page] = await open(browser, request);
-    await feedAll(page, request.replies);
-    return finished(page, request);
-  },
-
-  async update(browser, request) {
-    const [first] = await open(browser, request);
-    const before = await first.evaluate(() => navigator.serviceWorker.ready
-      .then(() => document.querySelector('footer').textContent));
-    await first.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
-    // Another site on the same host keeps caches of its own, which must stay.
-    await first.evaluate((names) => Promise.all(names.map((name) => caches.open(name))), request.othersCaches);
-    await first.close();
-    await fetch(new URL('/__new_version', request.url));
-    const seen = [];
-    let page = null;
-    for (let visit = 0; visit < 6; visit++) {
-      [page] = await open(browser, request);
-      seen.push(await page.evaluate(() => document.querySelector('footer').textContent));
-      if (seen.at(-1) !== before) break;
-      // The page looks for a new version as it opens; one found is fetched in
-      // full before the page goes, and then waits until no page of the old
-      // version is open.
-      await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
-        .then((registration) => registration.waiting !== null
-          || (registration.installing === null ? false : registration.installing.state !== 'installing')),
-      { timeout: 5000, polling: 100 }).catch(() => {});
-      await page.close();
-    }
-    // The file nobody listed is fetched through the worker, and must not be kept.
-    const caches = await page.evaluate(async (other) => {
-      await fetch(other);
-      const kept = {};
-      for (const name of await caches.keys()) {
-        kept[name] = (await (await caches.open(name)).keys()).map((entry) => entry.url);
-      }
-      return kept;
-    }, request.otherFile);
-    return { before, seen, caches };
-  },
-};
 
 // Types a line and Enter as the player of this screen does: on the page's keys
 // on a phone whose own keyboard is closed, and on a keyboard elsewhere; then
@@ -732,7 +477,7 @@ async function typeLine(page, request, line, onKeys) {
     await page.keyboard.type(line);
     await page.keyboard.press('Enter');
   }
-  await page.waitForFunction(() => window.rozbitek.waiting || window.rozbitek.status !== null, { timeout: WAIT_MS });
+  await until(page, 'answered');
 }
 
 // The middle of the first line of the game's text, where a player clicks to read it.
@@ -746,7 +491,7 @@ async function textPoint(page) {
 // Hands the game one reply, as a pipe would, and waits for its answer.
 async function feedOne(page, bytes) {
   await page.evaluate((reply) => window.rozbitek.feed(reply), bytes);
-  await page.waitForFunction(() => window.rozbitek.waiting || window.rozbitek.status !== null, { timeout: WAIT_MS });
+  await until(page, 'answered');
 }
 
 // What the page shows and keeps of the game, and what was heard from its log.
@@ -757,12 +502,12 @@ function shownAndKept() {
 
 async function reopened(page) {
   await page.reload();
-  await page.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
+  await until(page, 'reopened');
 }
 
 async function startAgain(page, request) {
   await tapOrClick(page, request, '#new-game');
-  await page.waitForFunction(() => window.rozbitek.status === null && window.rozbitek.waiting, { timeout: WAIT_MS });
+  await until(page, 'newGameWaits');
 }
 
 const footerOf = (page) => page.evaluate(() => document.querySelector('footer').textContent);
@@ -785,88 +530,112 @@ async function installed(page) {
   });
 }
 
-Object.assign(scenarios, {
-  async reloads(browser, request) {
+
+// The scenarios, by concern, each named as the case that runs it. The request
+// comes as JSON on standard input: {url, browser ("chromium" or "firefox"),
+// executable, phone, viewport, fontSize, media, scenario, ...} (see launch()).
+const SCENARIOS = {
+  // A game played: piped, typed, pressed, pasted, clicked, heard again.
+  // {replies}: hands the game raw bytes, as a pipe would
+  async piped(browser, request) {
+    const [page, firstPromptMs] = await open(browser, request);
+    await feedAll(page, request.replies);
+    return { firstPromptMs, ...(await finished(page, request)), saved: await saved(page, request) };
+  },
+
+  // {games}: several such games in turn, "Nowa gra" tapped between
+  async phone_every_transcript(browser, request) {
     const [page] = await open(browser, request);
-    const games = [];
-    for (const replies of request.games) {
-      const cuts = [];
-      for (let cut = 1; cut < replies.length; cut++) {
-        await startAgain(page, request);
-        // The replies before the last one in one piece, so that the game kept
-        // holds more than one; the rest, after the reload, in one piece too.
-        if (cut > 1) await feedOne(page, replies.slice(0, cut - 1).flat());
-        await feedOne(page, replies[cut - 1]);
-        const before = await page.evaluate(shownAndKept);
-        if (before.status !== null) break;
-        await reopened(page);
-        const after = await page.evaluate(shownAndKept);
-        await feedAll(page, replies.slice(cut).flat());
-        await page.waitForFunction(() => window.rozbitek.status !== null, { timeout: WAIT_MS });
-        cuts.push({ cut, before, after, ended: await page.evaluate(shownAndKept) });
+    const played = [];
+    for (const [at, replies] of request.games.entries()) {
+      if (at > 0) {
+        await tapOrClick(page, request, '#new-game');
+        await until(page, 'newGameWaits');
       }
-      games.push(cuts);
+      await feedAll(page, replies);
+      await until(page, 'ended');
+      played.push(await page.evaluate(() => ({ output: window.rozbitek.output('written'),
+        errors: window.rozbitek.output('errors'), status: window.rozbitek.status })));
     }
-    return { games, pageErrors: page.errors };
+    return { played };
   },
 
-  async forget(browser, request) {
+  // {keys, again}: types key by key; with again, Enter after the end
+  async typed_session(browser, request) {
+    const [page, firstPromptMs] = await open(browser, request);
+    await page.click('#reply');
+    for (const key of request.keys) await page.keyboard.press(key);
+    const report = { firstPromptMs, ...(await finished(page, request)), saved: await saved(page, request) };
+    if (request.again) {
+      await page.keyboard.press('Enter');
+      await until(page, 'newGameWaits');
+      report.again = await page.evaluate(gameState);
+    }
+    return report;
+  },
+
+  // {lines}: each line arrives as text with no key pressed, then Enter
+  async inserted_text(browser, request) {
     const [page] = await open(browser, request);
-    const opening = await page.evaluate(shownAndKept);
-    await feedOne(page, [...Buffer.from('2\n')]);
-    const played = await page.evaluate(shownAndKept);
-    await reopened(page);
-    const afterReload = await page.evaluate(shownAndKept);
-    await startAgain(page, request);
-    await reopened(page);
-    const afterNewGame = await page.evaluate(shownAndKept);
-    await feedOne(page, [...Buffer.from('2\n0\n')]);
-    await reopened(page);
-    const afterEnd = await page.evaluate(shownAndKept);
-    return { opening, played, afterReload, afterNewGame, afterEnd, pageErrors: page.errors };
+    await page.click('#reply');
+    for (const line of request.lines) {
+      await page.keyboard.sendCharacter(line);
+      await page.keyboard.press('Enter');
+    }
+    return finished(page, request);
   },
 
-  async deploy(browser, request) {
-    const [playing] = await open(browser, request);
-    const before = await footerOf(playing);
-    await playing.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
-    // A game under way in this tab the whole time.
-    await feedOne(playing, [...Buffer.from('2\n')]);
-    await fetch(new URL('/__new_game_half', request.url));
-    const [second] = await open(browser, request);
-    const half = { footer: await footerOf(second), ...(await installed(second)) };
-    await second.close();
-    if (request.offline) await fetch(new URL('/__offline', request.url));
-    const [third] = await open(browser, request);
-    // A game of its own: the game under way in the first tab is the site's, and
-    // this tab took it up as it opened.
-    await startAgain(third, request);
-    await feedAll(third, request.replies);
-    const halfPlays = { footer: await footerOf(third), ...(await finished(third, request)) };
-    // Online, this tab tried the half version again as it opened: that install
-    // is let end before the whole file comes, or it would fetch the whole file
-    // and take over before the next tab opens.
-    if (!request.offline) halfPlays.triedAgain = (await installed(third)).state;
-    await third.close();
-    if (request.offline) return { before, half, halfPlays };
-    await fetch(new URL('/__new_game_whole', request.url));
-    const [fourth] = await open(browser, request);
-    const whole = { footer: await footerOf(fourth), ...(await installed(fourth)) };
-    // The next start of a game in that tab opens the new version.
-    await Promise.all([fourth.waitForNavigation(), tapOrClick(fourth, request, '#new-game')]);
-    await fourth.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
-    whole.afterNewGame = await footerOf(fourth);
-    // The player comes back to the first tab: its game plays on, undisturbed,
-    // and its next game opens the new version.
-    await playing.bringToFront();
-    await feedAll(playing, [...Buffer.from('1\n0\n')]);
-    const playedOn = { footer: await footerOf(playing), ...(await finished(playing, request)) };
-    await Promise.all([playing.waitForNavigation(), playing.keyboard.press('Enter')]);
-    await playing.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
-    playedOn.afterEnter = await footerOf(playing);
-    return { before, half, halfPlays, whole, playedOn };
+  // {press, lines}: the keys under the game pressed for each line, then Enter:
+  // tapped ("touch"), clicked, or activated as a screen reader's browse mode
+  // does, with no pointer at all ("browse").
+  async keys_pressed(browser, request) {
+    const [page] = await open(browser, request);
+    const logWhenAnswered = await pressKeys(page, request, request.lines);
+    return { logWhenAnswered, ...(await finished(page, request)) };
   },
-  async clickText(browser, request) {
+
+  // {text, enter}: pastes TEXT from the clipboard into the reply, then with `enter` presses Enter
+  async paste(browser, request) {
+    const [page] = await open(browser, request);
+    await page.click('#reply');
+    // A real paste, from the system's clipboard.
+    await page.evaluate((text) => navigator.clipboard.writeText(text), request.text);
+    // A timer that runs whenever the page has its hands free, to see how long
+    // the game kept it busy while the paste played.
+    await page.evaluate(() => {
+      window.freeAt = [];
+      const tick = () => {
+        window.freeAt.push(performance.now());
+        if (window.rozbitek.status === null) setTimeout(tick, 0);
+      };
+      addEventListener('paste', () => { window.pastedAt = performance.now(); tick(); }, true);
+    });
+    const started = Date.now();
+    await page.keyboard.down('Control');
+    await page.keyboard.press('v');
+    await page.keyboard.up('Control');
+    if (request.enter) await page.keyboard.press('Enter');
+    await until(page, 'ended');
+    const pasted = { characters: request.text.length, ms: Date.now() - started,
+      freeAt: await page.evaluate(() => window.freeAt.map((at) => at - window.pastedAt)) };
+    const report = { pasted, ...(await finished(page, request)) };
+    if (request.browser === 'chromium') {
+      const session = await page.createCDPSession();
+      await session.send('Performance.enable');
+      await session.send('HeapProfiler.collectGarbage');
+      const { metrics } = await session.send('Performance.getMetrics').catch(() => ({ metrics: [] }));
+      const usedHeap = (await session.send('Runtime.getHeapUsage')).usedSize;
+      report.memory = { usedHeap, metrics: Object.fromEntries(metrics.map((metric) => [metric.name, metric.value])) };
+    }
+    // Still answering: Enter starts a new game at once.
+    await page.keyboard.press('Enter');
+    await until(page, 'newGameWaits');
+    report.again = await page.evaluate(gameState);
+    return report;
+  },
+
+  // clicks (or taps) the game's text, then types, pastes and drags
+  async text_clicked(browser, request) {
     const [page] = await open(browser, request);
     const focus = {};
     if (request.phone) {
@@ -911,7 +680,27 @@ Object.assign(scenarios, {
     return { focus, selected, ...(await finished(page, request)) };
   },
 
-  async answerInView(browser, request) {
+  // {lines}: "Powtórz" clicked and Alt+R pressed after the answers
+  async repeat_answer(browser, request) {
+    const [page] = await open(browser, request);
+    await page.focus('#reply');
+    for (const line of request.lines) await typeLine(page, request, line);
+    const logBefore = await page.evaluate(() => document.getElementById('log').childElementCount);
+    await page.click('#repeat');
+    const focusedAfterClick = await page.evaluate(focusedName);
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyR');
+    await page.keyboard.up('Alt');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    return { logBefore, focusedAfterClick, ...(await page.evaluate(gameState)),
+      logAfter: await page.evaluate(() => document.getElementById('log').childElementCount) };
+  },
+
+  // The page as the player sees it: the newest answer, sizes, colours, the focus, its rules.
+  // {lines, keyboardUp, lateScroll}: where the newest answer is after each line; with lateScroll
+  // the browser scrolls to the reply just after each answer is shown, as Firefox does for a key
+  // typed a moment before Enter, at its next frame
+  async answer_in_view(browser, request) {
     const [page] = await open(browser, request);
     const viewport = viewportOf(request);
     if (request.textSize) {
@@ -954,29 +743,21 @@ Object.assign(scenarios, {
     return report;
   },
 
-  // A first visit while a release is half uploaded: the game cannot start,
-  // and the page says why.
-  async halfRelease(browser, request) {
-    await fetch(new URL('/__new_game_half', request.url));
-    const [page] = await open(browser, request);
-    await page.waitForFunction(() => document.getElementById('status').textContent !== '', { timeout: WAIT_MS });
-    return { ...(await page.evaluate(gameState)), waiting: await page.evaluate(() => window.rozbitek.waiting),
-      pageErrors: page.errors };
-  },
-
-  async textSizes(browser, request) {
+  // the size of each of the page's texts
+  async text_follows_font_size(browser, request) {
     const [page] = await open(browser, request);
     return { sizes: await page.evaluate(textSizes) };
   },
 
-  async settings(browser, request) {
+  // {theme}: a text size and colours chosen, then the page opened again, online and offline
+  async settings_remembered(browser, request) {
     const [page] = await open(browser, request);
     const sizes = await page.evaluate(textSizes);
     await tapOrClick(page, request, '#settings summary');
     await page.select('#text-size', '200');
     await page.select('#theme', request.theme);
     const chosen = { sizes: await page.evaluate(textSizes), ...(await page.evaluate(gameState)) };
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
+    await until(page, 'workerControls');
     await page.close();
     const [again] = await open(browser, request);
     const reopened = await again.evaluate(() => window.firstFrame);
@@ -986,13 +767,14 @@ Object.assign(scenarios, {
     return { sizes, chosen, reopened, offline: await offline.evaluate(() => window.firstFrame) };
   },
 
+  // the contrast of every text and control, in every theme
   async contrast(browser, request) {
     const [page] = await open(browser, request);
     const system = await page.evaluate(() => document.documentElement.dataset.theme);
     await tapOrClick(page, request, '#settings summary');
     // Ended, so that the reply shows its placeholder.
     await feedAll(page, [...Buffer.from('0\n')]);
-    await page.waitForFunction(() => window.rozbitek.status !== null, { timeout: WAIT_MS });
+    await until(page, 'ended');
     const themes = request.media && request.media['forced-colors'] ? [''] : request.themes;
     const seen = [];
     for (const theme of themes) {
@@ -1002,26 +784,234 @@ Object.assign(scenarios, {
     return { system, seen };
   },
 
-  async repeat(browser, request) {
+  // moves the focus with Tab and Shift+Tab, and along the keys
+  async tab_order(browser, request) {
     const [page] = await open(browser, request);
+    await page.focus('#new-game');
+    const stops = request.stops;
+    const forward = await pressed(page, 'Tab', stops);
+    const backward = [];
+    for (let time = 0; time < stops; time++) {
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      backward.push(await page.evaluate(focusedName));
+    }
+    // From the reply to the keys, then along them with the arrows.
     await page.focus('#reply');
-    for (const line of request.lines) await typeLine(page, request, line);
-    const logBefore = await page.evaluate(() => document.getElementById('log').childElementCount);
-    await page.click('#repeat');
-    const focusedAfterClick = await page.evaluate(focusedName);
-    await page.keyboard.down('Alt');
-    await page.keyboard.press('KeyR');
-    await page.keyboard.up('Alt');
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    return { logBefore, focusedAfterClick, ...(await page.evaluate(gameState)),
-      logAfter: await page.evaluate(() => document.getElementById('log').childElementCount) };
+    await page.keyboard.press('Tab');
+    const along = await pressed(page, 'ArrowRight', 2);
+    along.push(...await pressed(page, 'ArrowLeft', 3));
+    along.push(...await pressed(page, 'End', 1));
+    // A key pressed from the keyboard types into the reply.
+    await page.keyboard.press('Home');
+    await page.keyboard.press(' ');
+    const typed = await page.evaluate(() => document.getElementById('reply').value);
+    return { forward, backward, along, typed };
   },
-});
+
+  // runs axe-core over the page once the game waits
+  async accessible(browser, request) {
+    const [page] = await open(browser, request);
+    const require = createRequire(import.meta.url);
+    await page.evaluate(readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'));
+    // In every theme, as the reader's settings choose it.
+    const violations = [];
+    for (const theme of ['dark', 'light', 'sepia', 'contrast']) {
+      const results = await page.evaluate(async (chosen) => {
+        window.rozbitekSettings.choose({ ...window.rozbitekSettings.chosen(), theme: chosen });
+        return window.axe.run();
+      }, theme);
+      violations.push(...results.violations.map((violation) => ({ theme, id: violation.id,
+        help: violation.help, nodes: violation.nodes.map((node) => node.html) })));
+    }
+    const report = { failedRequests: page.failedRequests, ...(await page.evaluate(gameState)), axe: violations };
+    if (request.browser === 'chromium') {
+      // Whether a phone could add the page to its home screen, as Chromium judges it.
+      const session = await page.createCDPSession();
+      report.installability = (await session.send('Page.getInstallabilityErrors')).installabilityErrors;
+    }
+    // The policy is in force: a script or a style written into the page is refused.
+    report.refused = await page.evaluate(async () => {
+      const before = window.violations.length;
+      const script = document.createElement('script');
+      script.textContent = 'window.injected = true;';
+      document.body.append(script);
+      const style = document.createElement('style');
+      style.textContent = 'body { color: red; }';
+      document.head.append(style);
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      return { violations: window.violations.slice(before), scriptRan: window.injected === true,
+        styled: getComputedStyle(document.body).color === 'rgb(255, 0, 0)' };
+    });
+    return report;
+  },
+
+  // The kept game.
+  // {games}: each game (its replies, a line at a time) reloaded after each reply while it goes on,
+  // and then played to its end
+  async reload_every_transcript(browser, request) {
+    const [page] = await open(browser, request);
+    const games = [];
+    for (const replies of request.games) {
+      const cuts = [];
+      for (let cut = 1; cut < replies.length; cut++) {
+        await startAgain(page, request);
+        // The replies before the last one in one piece, so that the game kept
+        // holds more than one; the rest, after the reload, in one piece too.
+        if (cut > 1) await feedOne(page, replies.slice(0, cut - 1).flat());
+        await feedOne(page, replies[cut - 1]);
+        const before = await page.evaluate(shownAndKept);
+        if (before.status !== null) break;
+        await reopened(page);
+        const after = await page.evaluate(shownAndKept);
+        await feedAll(page, replies.slice(cut).flat());
+        await until(page, 'ended');
+        cuts.push({ cut, before, after, ended: await page.evaluate(shownAndKept) });
+      }
+      games.push(cuts);
+    }
+    return { games, pageErrors: page.errors };
+  },
+
+  // a game kept over a reload, then "Nowa gra" and an ended game; with refuseStorage, the site's
+  // storage refused
+  async forget_kept_game(browser, request) {
+    const [page] = await open(browser, request);
+    const opening = await page.evaluate(shownAndKept);
+    await feedOne(page, [...Buffer.from('2\n')]);
+    const played = await page.evaluate(shownAndKept);
+    await reopened(page);
+    const afterReload = await page.evaluate(shownAndKept);
+    await startAgain(page, request);
+    await reopened(page);
+    const afterNewGame = await page.evaluate(shownAndKept);
+    await feedOne(page, [...Buffer.from('2\n0\n')]);
+    await reopened(page);
+    const afterEnd = await page.evaluate(shownAndKept);
+    return { opening, played, afterReload, afterNewGame, afterEnd, pageErrors: page.errors };
+  },
+
+  // Releases and offline play.
+  // opens the page and waits until it is kept for play offline
+  async first_visit(browser, request) {
+    const [page] = await open(browser, request);
+    await until(page, 'workerControls');
+    return { failedRequests: page.failedRequests, kept: await page.evaluate(async () => {
+      const names = await caches.keys();
+      const kept = {};
+      for (const name of names) kept[name] = (await (await caches.open(name)).keys()).map((entry) => entry.url);
+      return kept;
+    }) };
+  },
+
+  // opens the page, cuts the network (GET /__offline), opens it again
+  async offline(browser, request) {
+    const [first] = await open(browser, request);
+    await first.evaluate(() => navigator.serviceWorker.ready);
+    await until(first, 'workerControls');
+    await first.close();
+    await fetch(new URL('/__offline', request.url));
+    const [page] = await open(browser, request);
+    await feedAll(page, request.replies);
+    return finished(page, request);
+  },
+
+  // opens the page, has the server publish a new version (GET /__new_version), and opens it until
+  // the new version shows
+  async new_version(browser, request) {
+    const [first] = await open(browser, request);
+    const before = await first.evaluate(() => navigator.serviceWorker.ready
+      .then(() => document.querySelector('footer').textContent));
+    await until(first, 'workerControls');
+    // Another site on the same host keeps caches of its own, which must stay.
+    await first.evaluate((names) => Promise.all(names.map((name) => caches.open(name))), request.othersCaches);
+    await first.close();
+    await fetch(new URL('/__new_version', request.url));
+    const seen = [];
+    let page = null;
+    for (let visit = 0; visit < 6; visit++) {
+      [page] = await open(browser, request);
+      seen.push(await page.evaluate(() => document.querySelector('footer').textContent));
+      if (seen.at(-1) !== before) break;
+      // The page looks for a new version as it opens; one found is fetched in
+      // full before the page goes, and then waits until no page of the old
+      // version is open.
+      await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
+        .then((registration) => registration.waiting !== null
+          || (registration.installing === null ? false : registration.installing.state !== 'installing')),
+      { timeout: 5000, polling: 100 }).catch(() => {});
+      await page.close();
+    }
+    // The file nobody listed is fetched through the worker, and must not be kept.
+    const caches = await page.evaluate(async (other) => {
+      await fetch(other);
+      const kept = {};
+      for (const name of await caches.keys()) {
+        kept[name] = (await (await caches.open(name)).keys()).map((entry) => entry.url);
+      }
+      return kept;
+    }, request.otherFile);
+    return { before, seen, caches };
+  },
+
+  // the page opened first while a new version's WebAssembly is half uploaded
+  async first_visit_during_upload(browser, request) {
+    await fetch(new URL('/__new_game_half', request.url));
+    const [page] = await open(browser, request);
+    await until(page, 'told');
+    return { ...(await page.evaluate(gameState)), waiting: await page.evaluate(() => window.rozbitek.waiting),
+      pageErrors: page.errors };
+  },
+
+  // {replies, offline}: a new version published while its game's WebAssembly is half uploaded (GET
+  // /__new_game_half), then whole (/__new_game_whole), with a game under way in another tab
+  async deploy_raced(browser, request) {
+    const [playing] = await open(browser, request);
+    const before = await footerOf(playing);
+    await until(playing, 'workerControls');
+    // A game under way in this tab the whole time.
+    await feedOne(playing, [...Buffer.from('2\n')]);
+    await fetch(new URL('/__new_game_half', request.url));
+    const [second] = await open(browser, request);
+    const half = { footer: await footerOf(second), ...(await installed(second)) };
+    await second.close();
+    if (request.offline) await fetch(new URL('/__offline', request.url));
+    const [third] = await open(browser, request);
+    // A game of its own: the game under way in the first tab is the site's, and
+    // this tab took it up as it opened.
+    await startAgain(third, request);
+    await feedAll(third, request.replies);
+    const halfPlays = { footer: await footerOf(third), ...(await finished(third, request)) };
+    // Online, this tab tried the half version again as it opened: that install
+    // is let end before the whole file comes, or it would fetch the whole file
+    // and take over before the next tab opens.
+    if (!request.offline) halfPlays.triedAgain = (await installed(third)).state;
+    await third.close();
+    if (request.offline) return { before, half, halfPlays };
+    await fetch(new URL('/__new_game_whole', request.url));
+    const [fourth] = await open(browser, request);
+    const whole = { footer: await footerOf(fourth), ...(await installed(fourth)) };
+    // The next start of a game in that tab opens the new version.
+    await Promise.all([fourth.waitForNavigation(), tapOrClick(fourth, request, '#new-game')]);
+    await until(fourth, 'reopened');
+    whole.afterNewGame = await footerOf(fourth);
+    // The player comes back to the first tab: its game plays on, undisturbed,
+    // and its next game opens the new version.
+    await playing.bringToFront();
+    await feedAll(playing, [...Buffer.from('1\n0\n')]);
+    const playedOn = { footer: await footerOf(playing), ...(await finished(playing, request)) };
+    await Promise.all([playing.waitForNavigation(), playing.keyboard.press('Enter')]);
+    await until(playing, 'reopened');
+    playedOn.afterEnter = await footerOf(playing);
+    return { before, half, halfPlays, whole, playedOn };
+  },
+};
 
 const request = await readRequest();
 const browser = await launch(request);
 try {
-  const report = await scenarios[request.scenario](browser, request);
+  const report = await SCENARIOS[request.scenario](browser, request);
   process.stdout.write(JSON.stringify({ browserVersion: await browser.version(), ...report }));
 } finally {
   await browser.close();

@@ -203,3 +203,20 @@ test('a kept entry that is not a whole game is not taken up', async () => {
   const found = await keptGames(local).start(true);
   assert.equal(found && found.id, 'whole');
 });
+
+test('the modules import in one direction: no circle, and nothing imports the start sequence', async () => {
+  const { readdirSync, readFileSync } = await import('node:fs');
+  const folder = new URL('../../web/page/', import.meta.url);
+  const imports = new Map(readdirSync(folder).filter((name) => name.endsWith('.js')).map((name) => [name,
+    [...readFileSync(new URL(name, folder), 'utf8').matchAll(/^import .* from '\.\/([\w-]+\.js)';$/gm)].map((found) => found[1])]));
+  for (const [name, imported] of imports) {
+    assert.ok(!imported.includes('main.js'), `${name} imports the start sequence`);
+  }
+  // Depth first from each module: a module met again on its own path is a circle.
+  const visit = (name, path) => {
+    assert.ok(!path.includes(name), `a circle of imports: ${[...path, name].join(' -> ')}`);
+    for (const next of imports.get(name) || []) visit(next, [...path, name]);
+  };
+  for (const name of imports.keys()) visit(name, []);
+  assert.ok(imports.get('main.js').length >= 5, 'the start sequence was not found');
+});

@@ -17,11 +17,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import fc from 'fast-check';
 import puppeteer from 'puppeteer-core';
+import { CHROMIUM_FLAGS, DESKTOP } from './browser.mjs';
 import { Terminal, shownMatches } from './day_game.mjs';
 
-const CHROMIUM_FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-const DESKTOP = { width: 1280, height: 800 };
 const PHONE = { width: 390, height: 844 };
 // What a phone's own keyboard leaves of its screen: upright, and held sideways.
 const KEYBOARD_LEFT = { upright: 480, sideways: 190 };

@@ -273,7 +273,7 @@ def check_pasted(check, report):
 
 def accessible(phone):
     def check_rules(check, play_page):
-        report = play_page({"scenario": "accessible", "phone": phone})
+        report = play_page({"scenario": "accessible", "phone": phone, "themes": page_themes(play_page.keywords["site"])})
         check_page(check, report)
         check.that(not report.get("installability"), f"the page cannot be installed: {report.get('installability')}")
         for violation in report["axe"]:
@@ -436,8 +436,16 @@ def settings_remembered(check, play_page):
                    f"the page {visit} drew its first frame with {frame}, not the {theme} colours at 200%")
 
 
-def contrast(media, themes):
+def page_themes(site):
+    """The colours the page's settings offer, as their list names them."""
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as page:
+        chosen = re.search(r'<select id="theme">(.*?)</select>', page.read(), re.S)
+    return [theme for theme in re.findall(r'<option value="([^"]*)"', chosen.group(1)) if theme]
+
+
+def contrast(media, every_theme):
     def contrasted(check, play_page):
+        themes = page_themes(play_page.keywords["site"]) if every_theme else []
         report = play_page({"scenario": "contrast", "media": media, "themes": themes})
         for seen in report["seen"]:
             theme = seen["theme"] if not media else "forced colours"
@@ -582,11 +590,11 @@ DAY_STEPS = 30
 DAYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "days")
 
 
-def day_request(**request):
-    """What the random day needs besides: the game's texts, and the text a release of kind
-    "text" changes."""
+def day_request(site, **request):
+    """What the random day needs besides: the game's texts, the text a release of kind
+    "text" changes, and the page's colours."""
     return {"texts": {name: text.decode("latin1") for name, text in common.texts().items()},
-            "changedText": [text.decode("latin1") for text in CHANGED_TEXT], **request}
+            "changedText": [text.decode("latin1") for text in CHANGED_TEXT], "themes": page_themes(site), **request}
 
 
 def report_day(check, report):
@@ -603,7 +611,7 @@ def random_day(seed, runs, time_limit):
     def day(check, play_page):
         chosen = seed if seed is not None else int(os.environ.get("ROZBITEK_DAY_SEED") or random.randrange(1 << 31))
         days = runs or int(os.environ.get("ROZBITEK_DAY_RUNS") or 2000)
-        report = play_page(day_request(seed=chosen, runs=days, steps=DAY_STEPS),
+        report = play_page(day_request(play_page.keywords["site"], seed=chosen, runs=days, steps=DAY_STEPS),
                            script="random_day.mjs", time_limit=time_limit(days))
         report_day(check, report)
     day.__doc__ = ("Random days of a player's, drawn from a " + ("fixed seed" if seed is not None else
@@ -616,7 +624,7 @@ def recorded_day(name):
     def day(check, play_page):
         with open(os.path.join(DAYS, f"{name}.json")) as recorded:
             case = json.load(recorded)
-        report = play_page(day_request(cases=[{"name": name, **case}]), script="random_day.mjs")
+        report = play_page(day_request(play_page.keywords["site"], cases=[{"name": name, **case}]), script="random_day.mjs")
         report_day(check, report)
     with open(os.path.join(DAYS, f"{name}.json")) as recorded:
         day.__doc__ = json.load(recorded)["description"]
@@ -642,8 +650,8 @@ CASES = {
     **{f"answer_in_view_{name}": answer_in_view(name) for name in ANSWER_SCREENS},
     "text_follows_font_size": text_follows_font_size,
     "settings_remembered": settings_remembered,
-    "contrast_every_theme": contrast({}, ["dark", "light", "sepia", "contrast"]),
-    "contrast_forced_colors": contrast({"forced-colors": "active"}, []),
+    "contrast_every_theme": contrast({}, every_theme=True),
+    "contrast_forced_colors": contrast({"forced-colors": "active"}, every_theme=False),
     "colours_follow_system": colours_follow_system,
     "repeat_answer": repeat_answer,
     "typed_session": typed_session,

@@ -767,7 +767,7 @@ const SCENARIOS = {
     return { sizes, chosen, reopened, offline: await offline.evaluate(() => window.firstFrame) };
   },
 
-  // the contrast of every text and control, in every theme
+  // {themes, media}: the contrast of every text and control, in each theme
   async contrast(browser, request) {
     const [page] = await open(browser, request);
     const system = await page.evaluate(() => document.documentElement.dataset.theme);
@@ -810,14 +810,14 @@ const SCENARIOS = {
     return { forward, backward, along, typed };
   },
 
-  // runs axe-core over the page once the game waits
+  // {themes}: runs axe-core over the page once the game waits, in each theme
   async accessible(browser, request) {
     const [page] = await open(browser, request);
     const require = createRequire(import.meta.url);
     await page.evaluate(readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'));
     // In every theme, as the reader's settings choose it.
     const violations = [];
-    for (const theme of ['dark', 'light', 'sepia', 'contrast']) {
+    for (const theme of request.themes) {
       const results = await page.evaluate(async (chosen) => {
         window.rozbitekSettings.choose({ ...window.rozbitekSettings.chosen(), theme: chosen });
         return window.axe.run();

@@ -8,9 +8,9 @@
 //
 // The request comes as JSON on standard input: {url, browser, executable,
 // texts (the game's texts, tests/common.py's texts()), changedText ([line,
-// line] of a release whose text differs), timeFactor} with either {seed,
-// runs, steps} for random sequences, or {cases: [{name, setup, steps}]} to
-// replay recorded ones. It reports in JSON on standard output: the sequences
+// line] of a release whose text differs), themes (the colours the page
+// offers), timeFactor} with either {seed, runs, steps} for random sequences,
+// or {cases: [{name, setup, steps}]} to replay recorded ones. It reports in JSON on standard output: the sequences
 // and steps tried, and each failure with its shrunk case.
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -1024,7 +1024,7 @@ const DRAWN = [
   [2, fc.record({ which: fc.constantFrom('help', 'settings'), how: fc.constantFrom('pointer', 'keyboard') })
     .map((args) => new Step('panel', args))],
   [2, fc.constantFrom('100', '125', '150', '175', '200').map((size) => new Step('textSize', { size }))],
-  [1, fc.constantFrom('', 'dark', 'light', 'sepia', 'contrast').map((theme) => new Step('theme', { theme }))],
+  [1, fc.constantFrom('', ...request.themes).map((theme) => new Step('theme', { theme }))],
   [1, fc.record({ which: fc.constantFrom('repeat', 'save'), how: fc.constantFrom('pointer', 'keyboard') })
     .map((args) => new Step('button', args))],
   [1, fc.constantFrom('pointer', 'keyboard').map((how) => new Step('newGame', { how }))],

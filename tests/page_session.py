@@ -35,6 +35,10 @@ class Site(site_server.SiteHandler):
     puts back the site as it was built, online."""
 
     offline = False
+    # Paths held back until GET /__let_go: the page's script still on its way
+    # on a slow link.
+    held = ()
+    let_go = None
     # The site as it was built, and the releases published over it since.
     original = None
     releases = None
@@ -51,12 +55,15 @@ class Site(site_server.SiteHandler):
                    "/__new_game_whole": lambda: publish_new_version(self.site, new_game=True),
                    "/__offline": lambda: setattr(type(self), "offline", True),
                    "/__online": lambda: None,
+                   "/__let_go": lambda: self.let_go.set(),
                    "/__reset": self.reset,
                    "/__release": lambda: self.publish_release(urllib.parse.parse_qs(query))}
         if path in publish:
             publish[path]()
             self.send_bytes(204, {}, b"", body=False)
             return
+        if path in self.held:
+            self.let_go.wait(TIME_LIMIT_SECONDS)
         super().do_GET()
 
     def reset(self):
@@ -188,7 +195,8 @@ def session(request, site, script, browser, executable, time_limit=TIME_LIMIT_SE
         original = os.path.join(copy, "original")
         shutil.copytree(site, original)
         handler = type("Site", (Site,), {"original": original, "releases": [{"game": read(site, "rozbitek.wasm")}],
-                                         "offline": False})
+                                         "offline": False, "held": tuple(request.get("hold", ())),
+                                         "let_go": threading.Event()})
         with site_server.serve(served, handler=handler, note_requests=True) as server:
             threading.Thread(target=server.serve_forever, daemon=True).start()
             url = f"http://127.0.0.1:{server.server_port}/"

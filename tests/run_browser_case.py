@@ -141,6 +141,7 @@ def typed_session(check, play_page):
     speaks each answer once, says the game is over in plain words, and Enter starts a
     new game."""
     report = play_page({"scenario": "typed_session", "keys": TYPED_KEYS, "again": True})
+    check_opening_kept(check, report)
     expected = common.Case(TYPED_TRANSCRIPT).expected
     check_game(check, report, expected)
     check_page(check, report)
@@ -166,6 +167,44 @@ def inserted_text(check, play_page):
     dictation, is typed like keys."""
     report = play_page({"scenario": "inserted_text", "lines": TYPED_LINES})
     check_game(check, report, common.Case(TYPED_TRANSCRIPT).expected)
+
+
+def check_opening_kept(check, report):
+    """The game's opening was the page's own, so the page kept what it drew first."""
+    check.that(report["opening"] == "page", f"the page drew the game's opening again ({report['opening']}):"
+               " the opening the page was built with is not the game's")
+
+
+def replies_before_the_game(phone):
+    def before(check, play_page):
+        lines, paste = TYPED_LINES[:-1], TYPED_LINES[-1] + "\n"
+        report = play_page({"scenario": "replies_before_the_game", "phone": phone, "lines": lines, "paste": paste,
+                            "hold": ["/page.js"]})
+        check.that(not report["before"]["scriptRan"], "the page's script ran before the replies were sent")
+        check_opening_kept(check, report)
+        opening = common.opening().decode("ascii")
+        check.that(report["before"]["shown"] == opening,
+                   f"the page's first paint showed {report['before']['shown']!r}, not the game's opening")
+        expected = common.Case(TYPED_TRANSCRIPT).expected
+        check_game(check, report, expected)
+        check_page(check, report)
+        check_heard(check, report, expected, TYPED_LINES)
+        screen = common.screen(expected, TYPED_LINES).decode("ascii")
+        check.that(report["screen"] == screen, f"the page shows {report['screen']!r}, not {screen!r}")
+    before.__doc__ = (f"From the page's first paint, with its script still on its way, lines "
+                      f"{'tapped on the keys under the game' if phone else 'typed'} and a paste are kept, and"
+                      " handed to the game in order once it is ready: answered as a terminal answers them, each once.")
+    return before
+
+
+def without_script(check, play_page):
+    """Without JavaScript the page shows the game's opening and says, in Polish, why the
+    game cannot go on; no reply line or keys pretend to wait."""
+    report = play_page({"scenario": "without_script"})
+    check.that(report["opening"] == common.opening().decode("ascii"), f"the page shows {report['opening']!r}")
+    check.that(report["notice"] is not None and "włącz JavaScript" in report["notice"],
+               f"the page says {report['notice']!r} of why it cannot play")
+    check.that(not report["replyShown"] and not report["keysShown"], "the reply line or the keys show, with no game")
 
 
 def keys_pressed(how, transcript, phone):
@@ -502,7 +541,8 @@ def reply_lines(case):
 def reload_every_transcript(check, play_page):
     """Every transcript, reloaded after each of its replies while its game goes on,
     comes back exactly as it was, the log, the saved record and the game's bytes, with
-    nothing heard; then it plays to its end as if never interrupted, heard again."""
+    nothing heard and no opening shown first; then it plays to its end as if never
+    interrupted, heard again."""
     names = common.case_names()
     report = play_page({"scenario": "reload_every_transcript", "games": [reply_lines(common.Case(name)) for name in names]})
     check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
@@ -515,6 +555,7 @@ def reload_every_transcript(check, play_page):
                 check.that(cut["after"][kept] == cut["before"][kept],
                            f"{where}: the {kept} came back as {cut['after'][kept]!r}, not {cut['before'][kept]!r}")
             check.that(cut["after"]["heard"] == 0, f"{where}: the game brought back was heard ({cut['after']['heard']})")
+            check.that(cut["after"]["openingInSight"] is False, f"{where}: the page showed the game's opening first")
             check.same(expected, base64.b64decode(cut["ended"]["output"]), f"{where}: the game's bytes")
             check.that(cut["ended"]["status"] == 0, f"{where}: the game ended with {cut['ended']['status']}")
             check.that(cut["ended"]["heard"] > 0, f"{where}: nothing after the reload was heard")
@@ -656,6 +697,9 @@ CASES = {
     "repeat_answer": repeat_answer,
     "typed_session": typed_session,
     "inserted_text": inserted_text,
+    "without_script": without_script,
+    "replies_before_the_game": replies_before_the_game(phone=False),
+    "taps_before_the_game": replies_before_the_game(phone=True),
     "phone_touch_game": keys_pressed("touch", TOUCH_TRANSCRIPT, phone=True),
     "clicked_keys": keys_pressed("clicked", TYPED_TRANSCRIPT, phone=False),
     "browse_mode_keys": keys_pressed("browse", TYPED_TRANSCRIPT, phone=False),

@@ -1,6 +1,7 @@
 # Lays out the site in SITE: the FILES given side by side, the page from
-# PAGE_TEMPLATE and the service worker from WORKER_TEMPLATE, which names this
-# VERSION and the digest of every other file. Every file is readable by all and
+# PAGE_TEMPLATE with the game's OPENING (opening.mjs's), and the service
+# worker from WORKER_TEMPLATE, which names this VERSION and the digest of
+# every other file. Every file is readable by all and
 # writable by the owner alone, whatever the umask of the build, so that the
 # site is the same wherever and by whomever it is built.
 set(PROJECT_VERSION ${VERSION})
@@ -74,6 +75,10 @@ foreach(name IN LISTS names)
 endforeach()
 string(SHA256 RELEASE "${release}")
 string(SUBSTRING ${RELEASE} 0 16 RELEASE)
+# The game's opening and its prompt, as the page's text draws them.
+file(READ ${OPENING} opening)
+string(JSON OPENING GET "${opening}" paragraph)
+string(JSON OPENING_PROMPT GET "${opening}" prompt)
 configure_file(${PAGE_TEMPLATE} ${SITE}/index.html @ONLY)
 
 file(GLOB names RELATIVE ${SITE} ${SITE}/*)

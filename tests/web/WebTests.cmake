@@ -30,6 +30,10 @@ add_test_needing(site.under_one_mib LABELS site TIMEOUT 30
                  COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DLIMIT=1048576
                          -P ${CMAKE_CURRENT_LIST_DIR}/check_site_size.cmake)
 
+# The game's opening in the page, the game's own.
+add_test_needing(site.opening_in_page LABELS site TIMEOUT 30 NEEDS python3
+                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_opening.py ${site})
+
 # The server `make play-web` runs: bad requests, idle connections, a host's headers.
 add_driver_tests(site ${ROZBITEK_TESTS_DIR}/run_server_case.py TIMEOUT 60 LABEL site ARGS ${site})
 

@@ -68,6 +68,8 @@ async function launch(request) {
       prefs['layout.css.prefers-color-scheme.content-override'] = media['prefers-color-scheme'] === 'dark' ? 0 : 1;
     }
     if (media['forced-colors'] === 'active') prefs['browser.display.document_color_use'] = 2;
+    // Firefox turns JavaScript off for the whole browser, at launch.
+    if (request.scenario === 'without_script') prefs['javascript.enabled'] = false;
     return puppeteer.launch({ browser: 'firefox', executablePath: request.executable, headless: true,
       extraPrefsFirefox: prefs });
   }
@@ -125,16 +127,30 @@ function listen() {
     const element = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
     return element && element.closest(LIVE);
   };
+  // The game's opening, in the page as it comes (data-opening), is its
+  // content, read once as the page is read, if it is in sight; a live region
+  // is heard only as it changes.
+  const pageOwn = (node) => {
+    const element = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
+    return element && element.closest('[data-opening]');
+  };
   new MutationObserver((records) => {
     for (const record of records) {
       const region = regionOf(record.target);
       const hidden = record.target.nodeType === Node.ELEMENT_NODE && record.target.closest('[aria-hidden="true"]');
-      if (!region || hidden || region.getAttribute('aria-live') === 'off') continue;
+      if (!region || hidden || region.getAttribute('aria-live') === 'off' || pageOwn(record.target)) continue;
       const text = record.type === 'characterData' ? record.target.data
-        : [...record.addedNodes].map(spoken).join('');
+        : [...record.addedNodes].filter((node) => !pageOwn(node)).map(spoken).join('');
       if (text) window.heard.push({ region: region.id, text, at: performance.now() });
     }
   }).observe(document, { subtree: true, childList: true, characterData: true });
+  document.addEventListener('DOMContentLoaded', () => {
+    const opening = document.querySelector('#log [data-opening]');
+    window.openingInSight = Boolean(opening) && getComputedStyle(opening).visibility !== 'hidden';
+    if (window.openingInSight) {
+      window.heard.push({ region: 'log', text: spoken(opening), at: performance.now() });
+    }
+  });
   const sent = () => window.repliesSent.push(performance.now());
   // Enter on the keyboard; the Enter key of the page lifted, or clicked with no
   // pointer at all (as a screen reader clicks).
@@ -189,7 +205,14 @@ async function open(browser, request) {
     });
   }
   const opened = Date.now();
-  await page.goto(request.url);
+  const navigated = page.goto(request.url);
+  if (request.beforeScript) {
+    // Drawn, with the page's own first script run and its script not yet.
+    await page.waitForFunction(() => window.rozbitekEarly && !window.rozbitek && document.getElementById('keys'),
+      { timeout: WAIT_MS, polling: 20 });
+    await request.beforeScript(page);
+  }
+  await navigated;
   // The game waits for its first reply, or could not start.
   await until(page, 'opened');
   return [page, Date.now() - opened];
@@ -212,6 +235,7 @@ function gameState() {
     output: window.rozbitek.output('written'),
     errors: window.rozbitek.output('errors'),
     status: window.rozbitek.status,
+    opening: window.rozbitek.opening,
     screen: window.rozbitek.screen(),
     heard: window.heard,
     repliesSent: window.repliesSent,
@@ -497,7 +521,8 @@ async function feedOne(page, bytes) {
 // What the page shows and keeps of the game, and what was heard from its log.
 function shownAndKept() {
   return { screen: window.rozbitek.screen(), record: window.rozbitek.record(), output: window.rozbitek.output(),
-    heard: window.heard.filter((entry) => entry.region === 'log').length, status: window.rozbitek.status };
+    heard: window.heard.filter((entry) => entry.region === 'log').length, status: window.rozbitek.status,
+    openingInSight: window.openingInSight };
 }
 
 async function reopened(page) {
@@ -583,6 +608,47 @@ const SCENARIOS = {
       await page.keyboard.press('Enter');
     }
     return finished(page, request);
+  },
+
+  // {lines, paste, hold}: with the page's script held back by the server
+  // (hold, until /__let_go), each line typed, or on a phone tapped on the keys under the game,
+  // and then the paste pasted, from the page's first paint; then the game
+  // played to its end as the replies say.
+  async replies_before_the_game(browser, request) {
+    let before = null;
+    const [page] = await open(browser, { ...request, async beforeScript(early) {
+      for (const line of request.lines) {
+        for (const key of [...line, 'enter']) {
+          if (request.phone) await early.tap(`#keys [data-key="${key}"]`);
+          else await early.keyboard.press(key === 'enter' ? 'Enter' : key);
+        }
+      }
+      await early.evaluate((text) => navigator.clipboard.writeText(text), request.paste);
+      await early.focus('#reply');
+      await early.keyboard.down('Control');
+      await early.keyboard.press('v');
+      await early.keyboard.up('Control');
+      before = await early.evaluate(() => ({ scriptRan: Boolean(window.rozbitek),
+        shown: document.getElementById('log').textContent + document.getElementById('prompt').textContent }));
+      await early.evaluate(() => fetch('/__let_go'));
+    } });
+    await until(page, 'ended');
+    return { before, ...(await finished(page, request)) };
+  },
+
+  // The page opened with JavaScript turned off: what it shows.
+  async without_script(browser, request) {
+    const page = await browser.newPage();
+    await page.setViewport(viewportOf(request));
+    if (request.browser === 'chromium') await page.setJavaScriptEnabled(false);
+    await page.goto(request.url, { waitUntil: 'load' });
+    return page.evaluate(() => {
+      const shown = (element) => Boolean(element) && element.checkVisibility();
+      const notice = [...document.querySelectorAll('main p')].find((p) => /JavaScript/.test(p.textContent));
+      return { opening: document.getElementById('log').textContent + document.getElementById('prompt').textContent,
+        notice: shown(notice) ? notice.textContent.replace(/\s+/g, ' ') : null,
+        replyShown: shown(document.getElementById('reply')), keysShown: shown(document.getElementById('keys')) };
+    });
   },
 
   // {press, lines}: the keys under the game pressed for each line, then Enter:

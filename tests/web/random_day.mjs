@@ -461,8 +461,18 @@ async function typeKeys(page, text) {
   }
 }
 
+// A key out of sight is reached as a player reaches it: the page scrolled to
+// it once (a wheel, as Firefox's remote touch does not pan), then tapped.
 async function tapKey(page, key) {
   const button = await page.$(`#keys [data-key="${key}"]`);
+  const box = await button.boundingBox();
+  const height = await page.evaluate(() => (window.visualViewport ? visualViewport.height : innerHeight));
+  const by = box.y < 0 ? box.y - 8 : box.y + box.height > height ? box.y + box.height - height + 8 : 0;
+  if (by !== 0) {
+    await page.mouse.move(box.x + box.width / 2, Math.min(Math.max(box.y + box.height / 2, 1), height - 1));
+    await page.mouse.wheel({ deltaY: Math.round(by) });
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
   await button.tap();
 }
 

@@ -13,6 +13,9 @@ export function exposeForTests({ waiting, feed, end, record, shown }) {
     stale: false,
     // A new game is being started.
     starting: false,
+    // Whose opening the page shows: the one it was built with ('page'), or
+    // the game's own, which differed ('game'); null until the game writes it.
+    opening: null,
     get waiting() {
       return waiting();
     },

@@ -41,6 +41,13 @@ let game = null;
 let restoring = null;
 let restoringFrom = null;
 let starting = false;
+// Until the page's first game first waits, what the player sends is kept, in
+// order, and handed to it then: typed from the page's first paint, it is
+// answered as if typed after.
+let ready = false;
+const early = [];
+// The page's opening comes into sight once the page knows it shows no kept game.
+const reveal = () => document.documentElement.removeAttribute('data-kept-game');
 
 const text = createText({
   log, prompt: byId('prompt'), said: byId('said'), statusLine: byId('status'),
@@ -49,6 +56,9 @@ const text = createText({
       replyLine.show();
     }
     follow.answered();
+  },
+  onOpening(same) {
+    hooks.opening = same ? 'page' : 'game';
   },
 });
 copyAsText(log, FIELDS);
@@ -75,6 +85,10 @@ function hearAgain() {
 // What the player sends goes to the game and is echoed after the prompt, as
 // a terminal echoes it.
 function send(line) {
+  if (!ready) {
+    early.push(['typed', line]);
+    return;
+  }
   follow.replied();
   hearAgain();
   hand('typed', line, encoder.encode(line));
@@ -90,13 +104,17 @@ function feed(bytes) {
 }
 
 function endInput() {
+  if (!ready) {
+    early.push(['end']);
+    return;
+  }
   text.carry();
   game.end();
 }
 
 const replyLine = createReply({
   form: byId('line'), reply, keys: byId('keys'), touchFirst,
-  playing: () => game !== null,
+  playing: () => game !== null || !ready,
   onLine: send,
   onEnd: endInput,
   onNewGame: () => newGame(),
@@ -131,6 +149,7 @@ function showStale(from) {
 function restored() {
   const from = restoringFrom;
   restoring = restoringFrom = null;
+  reveal();
   if (from && !kept.playsOn(from, record.text())) {
     showStale(from);
     return false;
@@ -151,12 +170,28 @@ function gameWaits() {
       return;
     }
   }
+  if (!ready && early.length > 0) {
+    const [how, line] = early.shift();
+    if (how === 'end') {
+      text.carry();
+      game.end();
+    } else {
+      follow.replied();
+      hearAgain();
+      hand(how, line, encoder.encode(line));
+    }
+    return;
+  }
+  ready = true;
   kept.write(record.text());
   release.offerOffline();
 }
 
 function gameOver({ status, loaded, failure }) {
   game = null;
+  ready = true;
+  early.length = 0;
+  reveal();
   kept.forget();
   text.unsilence();
   text.show();
@@ -189,8 +224,8 @@ async function newGame(restore = false) {
   }
   if (!restore) {
     kept.forget();
+    replyLine.clear();
   }
-  replyLine.clear();
   if (restore ? release.newerSeen() : await release.newerAtHand()) {
     kept.forget();
     window.location.reload();
@@ -215,10 +250,12 @@ async function newGame(restore = false) {
   restoringFrom = restoring ? found : null;
   if (restoring) {
     text.silence();
+  } else {
+    reveal();
   }
   follow.restart();
   hooks.restart();
-  text.clear();
+  text.clear('', { keepOpening: !restoring });
   replyLine.hint('');
   replyLine.focus();
   const ended = await playing.play();

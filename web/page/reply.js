@@ -19,6 +19,10 @@ const isCtrlD = (event) => event.ctrlKey && !event.altKey && !event.metaKey && e
 // has ended; `bringBack()` brings the newest answer into view with the reply.
 export function createReply({ form, reply, keys, touchFirst, playing, onLine, onEnd, onNewGame, onRepeat,
   onPage, bringBack }) {
+  // What the page's own first script took while this one was on its way,
+  // from the page's first paint: handed on below, once this one listens.
+  const early = window.rozbitekEarly ? window.rozbitekEarly.stop() : [];
+
   function sendLine(ending) {
     const line = reply.value;
     reply.value = '';
@@ -193,6 +197,13 @@ export function createReply({ form, reply, keys, touchFirst, playing, onLine, on
   }
 
   createKeys(keys, press);
+  for (const [how, text] of early) {
+    if (how === 'line') {
+      onLine(text);
+    } else {
+      paste(text);
+    }
+  }
 
   return {
     focus,

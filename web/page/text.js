@@ -13,14 +13,19 @@ const SCROLLBACK = 200000;
 // beside the reply, where it is shortened sooner, so that the reply stays
 // in view and its name short.
 const LONGEST_SHOWN_LINE = 2000;
-const LONGEST_SHOWN_PROMPT = 80;
+export const LONGEST_SHOWN_PROMPT = 80;
 // The end of a game is told a moment after its last answer, so that the two
 // are never read aloud out of order.
 const END_NOTICE_DELAY_MS = 100;
 export const END_NOTICE = ' Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.';
 
-export function createText({ log, prompt, said, statusLine, onAnswer }) {
+// `onAnswer(prompted)` follows each answer shown; `onOpening(same)` the
+// game's opening, told whether it is the one the page was built with.
+export function createText({ log, prompt, said, statusLine, onAnswer, onOpening }) {
   const lines = new Lines();
+  // The game's opening, drawn into the page when it was built (opening.mjs),
+  // until the game writes its own.
+  let opening = log.querySelector('p[data-opening]');
   let shownCharacters = 0;
   let endNotice = null;
 
@@ -38,9 +43,13 @@ export function createText({ log, prompt, said, statusLine, onAnswer }) {
     }
   }
 
+  // Changed only when it changes, so that the page's own prompt stays as it was drawn.
   function showPrompt(line = lines.partial) {
-    prompt.replaceChildren();
-    appendShortened(prompt, line, LONGEST_SHOWN_PROMPT);
+    const shown = document.createElement('label');
+    appendShortened(shown, line, LONGEST_SHOWN_PROMPT);
+    if (shown.innerHTML !== prompt.innerHTML) {
+      prompt.replaceChildren(...shown.childNodes);
+    }
   }
 
   const hiddenFromReaders = (...children) => {
@@ -118,7 +127,19 @@ export function createText({ log, prompt, said, statusLine, onAnswer }) {
     paragraph.append(last.slice(0, -1));
     markIfSaidTwice(paragraph, last.slice(-1));
     said.replaceChildren();
-    log.append(paragraph);
+    if (opening) {
+      // The page's opening stands, and nothing is drawn or read out again,
+      // when the game's is the same; where it is not, the game's own wins.
+      const same = log.firstElementChild === opening && opening.innerHTML === paragraph.innerHTML;
+      if (!same) {
+        opening.remove();
+        log.append(paragraph);
+      }
+      opening = null;
+      onOpening(same);
+    } else {
+      log.append(paragraph);
+    }
     showPrompt();
     shownCharacters += paragraph.textContent.length;
     while (shownCharacters > SCROLLBACK && log.childElementCount > 1) {
@@ -142,8 +163,13 @@ export function createText({ log, prompt, said, statusLine, onAnswer }) {
     },
 
     // A new game's empty text, or the text of a game that cannot go on, shown
-    // as it was.
-    clear(text = '') {
+    // as it was. The page's own opening is kept for the game of its first
+    // visit, which writes it again.
+    clear(text = '', { keepOpening = false } = {}) {
+      if (opening && keepOpening) {
+        return;
+      }
+      opening = null;
       lines.clear();
       log.replaceChildren();
       said.replaceChildren();

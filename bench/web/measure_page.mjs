@@ -3,10 +3,13 @@
 // 390 by 844 touch screen, and a server that shapes the link itself.
 //
 // The request comes as JSON on standard input, {executable, url, what}:
-//   visits     opens the page with nothing kept (cold), plays three turns,
-//              waits until the page is kept for play offline, then opens it
-//              again (warm); reports the time to the first prompt of both,
-//              the layout shift, and how long each answer took after Enter
+//   visits     opens the page with nothing stored (cold), types 2 and Enter
+//              the moment its first prompt shows, plays three turns more and
+//              leaves, waits until the page is stored for offline play, then
+//              opens it again (warm) and types 2 and Enter at once; reports
+//              for both the first contentful paint, the first prompt, the
+//              answer to the reply typed at it (all from the navigation), the
+//              layout shift, and how long each later answer took after Enter
 //   lighthouse runs Lighthouse's mobile profile over the page; reports the
 //              scores and metrics of its categories
 //   memory     {replies}: on a desktop at full speed, the page's JavaScript
@@ -23,11 +26,12 @@ const WAIT_MS = 60000;
 // Runs in the page before its own scripts: the moment the game's first prompt
 // is drawn, every layout shift, and how long each answer took after Enter.
 function watch() {
-  window.measured = { firstPrompt: null, layoutShift: 0, answers: [] };
+  window.measured = { firstPrompt: null, firstPaint: null, firstAnswer: null, layoutShift: 0, answers: [] };
   let enterAt = null;
   let answersBefore = 0;
   addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') {
+    // The reply typed at the first prompt is timed from the navigation.
+    if (event.key === 'Enter' && window.measured.firstAnswer !== null) {
       enterAt = performance.now();
       answersBefore = document.getElementById('log').childElementCount;
     }
@@ -39,6 +43,10 @@ function watch() {
       requestAnimationFrame(() => { window.measured.firstPrompt = performance.now(); });
     }
     const log = document.getElementById('log');
+    // The opening is the log's first paragraph; the answer to the first reply its second.
+    if (window.measured.firstAnswer === null && log && log.childElementCount >= 2) {
+      requestAnimationFrame(() => { window.measured.firstAnswer = window.measured.firstAnswer || performance.now(); });
+    }
     if (enterAt !== null && log && log.childElementCount > answersBefore) {
       window.measured.answers.push(performance.now() - enterAt);
       enterAt = null;
@@ -47,6 +55,11 @@ function watch() {
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.measured.layoutShift += entry.value;
   }).observe({ type: 'layout-shift', buffered: true });
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.name === 'first-contentful-paint') window.measured.firstPaint = entry.startTime;
+    }
+  }).observe({ type: 'paint', buffered: true });
 }
 
 async function phonePage(browser) {
@@ -58,10 +71,17 @@ async function phonePage(browser) {
   return page;
 }
 
+// Opened, and 2 and Enter typed the moment the first prompt shows: its answer
+// is timed from the navigation.
 async function visit(browser, url) {
   const page = await phonePage(browser);
-  await page.goto(url);
-  await page.waitForFunction(() => window.measured.firstPrompt !== null, { timeout: WAIT_MS });
+  const navigated = page.goto(url);
+  await page.waitForFunction(() => window.measured.firstPrompt !== null, { timeout: WAIT_MS, polling: 'raf' });
+  await page.keyboard.type('2');
+  await page.keyboard.press('Enter');
+  await navigated;
+  await page.waitForFunction(() => window.measured.firstAnswer !== null && window.measured.firstPaint !== null,
+    { timeout: WAIT_MS });
   return page;
 }
 
@@ -71,10 +91,12 @@ async function visits(request) {
     const cold = await visit(browser, request.url);
     // As a phone's player types: a tap on the reply opens the phone's keyboard.
     await cold.tap('#reply');
-    for (const reply of ['2', '1', '3']) {
+    await cold.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
+    // Three turns more, then the game left, so that the warm visit opens a new game.
+    for (const reply of ['2', '1', '3', '0']) {
       await cold.keyboard.type(reply);
       await cold.keyboard.press('Enter');
-      await cold.waitForFunction(() => window.rozbitek.waiting, { timeout: WAIT_MS });
+      await cold.waitForFunction(() => window.rozbitek.waiting || window.rozbitek.status !== null, { timeout: WAIT_MS });
     }
     await cold.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: WAIT_MS });
     const coldMeasured = await cold.evaluate(() => window.measured);

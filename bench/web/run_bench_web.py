@@ -9,12 +9,13 @@ slowed four times, a round trip of 150 ms for every request and one link of
 1.6 Mbit/s that every response shares. Chromium's own throttling reaches a
 service worker's fetches too late, so the link is shaped by the server
 (scripts/site_server.py --slow-link), which compresses as a real host does.
-Each of RUNS runs (5 unless said) opens the page with nothing kept (cold),
-plays three turns, and opens it again once it is kept (warm); then Lighthouse
-12 runs its mobile profile RUNS times over the same site. The medians are held
-to the targets, beside the figures from before the game's console left the C++
-streams; the exit status is 1 when one is missed. rozbitek.wasm's size is held
-too.
+Each of RUNS runs (5 unless said) opens the page with nothing stored (cold),
+types a reply the moment the first prompt shows, plays three turns more and
+leaves, and opens it again once it is stored for offline play (warm), typing a
+reply at once again; then Lighthouse 12 runs its mobile profile RUNS times
+over the same site. The medians are held to the targets, beside the figures
+from before the game's opening was written into the page; the exit status is
+1 when one is missed. rozbitek.wasm's size is held too.
 """
 
 import collections
@@ -34,17 +35,24 @@ import site_server  # noqa: E402
 RUNS = 5
 TIME_LIMIT_SECONDS = 300
 # (what, the most it may be, or with "at least" the least)
-FIRST_PROMPT_COLD_MS = 1000
+FIRST_PROMPT_COLD_MS = 800
 FIRST_PROMPT_WARM_MS = 300
+# The first prompt shows with the page's first paint: at most this many times
+# its first contentful paint.
+FIRST_PROMPT_OF_PAINT = 1.1
+# A reply typed the moment the first prompt shows, answered this long after
+# the navigation began.
+FIRST_ANSWER_COLD_MS = 1000
+FIRST_ANSWER_WARM_MS = 400
 ANSWER_MS = 500
-PERFORMANCE = 98
+PERFORMANCE = 100
 WASM_BYTES = 30000
 ACCESSIBILITY = 100
 BEST_PRACTICES = 100
-# The figures while the game's console read and wrote through the C++ streams
-# (1.0.0, measured on this project's build machine), shown beside today's.
-BEFORE = {"first prompt, cold": "1346 ms", "first prompt, warm": "532 ms", "Lighthouse Performance": "99",
-          "rozbitek.wasm": "208997 bytes"}
+# The figures before the game's opening was written into the page (measured on
+# this project's build machine, quiet), shown beside today's.
+BEFORE = {"first prompt, cold": "648 ms", "first prompt, warm": "229 ms",
+          "first prompt / first paint, cold": "1.4-1.5", "Lighthouse Performance": "100"}
 # The page's JavaScript heap after a paste of this many replies, played, may
 # hold at most this much more than after a short game.
 LONG_PASTE_REPLIES = 100000
@@ -108,6 +116,13 @@ def main():
             lambda ms: ms <= FIRST_PROMPT_COLD_MS, f"at most {FIRST_PROMPT_COLD_MS} ms"),
         row("first prompt, warm", [visit["warm"]["firstPrompt"] for visit in visits], " ms",
             lambda ms: ms <= FIRST_PROMPT_WARM_MS, f"at most {FIRST_PROMPT_WARM_MS} ms"),
+        *[row(f"first prompt / first paint, {kind}",
+              [visit[kind]["firstPrompt"] / visit[kind]["firstPaint"] for visit in visits], "",
+              lambda ratio: ratio <= FIRST_PROMPT_OF_PAINT, f"at most {FIRST_PROMPT_OF_PAINT}") for kind in ("cold", "warm")],
+        row("reply typed at the first prompt answered, cold", [visit["cold"]["firstAnswer"] for visit in visits], " ms",
+            lambda ms: ms <= FIRST_ANSWER_COLD_MS, f"at most {FIRST_ANSWER_COLD_MS} ms"),
+        row("reply typed at the first prompt answered, warm", [visit["warm"]["firstAnswer"] for visit in visits], " ms",
+            lambda ms: ms <= FIRST_ANSWER_WARM_MS, f"at most {FIRST_ANSWER_WARM_MS} ms"),
         row("warm visit served offline-ready", [visit["warmControlled"] for visit in visits], "",
             lambda controlled: controlled is True, "by the service worker"),
         row("answer in the page after Enter", [max(visit["cold"]["answers"]) for visit in visits], " ms",

@@ -5,6 +5,11 @@
 // writes nowhere, and is never woken again.
 
 const WASM = 'rozbitek.wasm';
+// The longest the game plays on without letting the page answer the player,
+// however much was handed to it (a browser's long task). A test may ask for
+// shorter turns (window.rozbitekLongestPlayMs, before the page starts), so
+// that what it sees does not hang on how quick the machine is.
+const LONGEST_PLAY_MS = Number.isFinite(window.rozbitekLongestPlayMs) ? window.rozbitekLongestPlayMs : 50;
 
 // The game's WebAssembly, compiled once and started afresh for every game.
 let compiled = null;
@@ -27,11 +32,9 @@ export function compileGame() {
 // `onOutput(text, bytes)` and `onError(bytes)` take what the game writes;
 // `onTurn()` comes whenever it has played as far as it can for now, and
 // `onWaiting()` when it then waits with nothing handed to it, which the
-// owner may answer at once by handing it more. The game plays at most
-// `longestPlayMs` at a time without letting the page answer the player,
-// however much was handed to it (a browser's long task).
+// owner may answer at once by handing it more.
 export class Game {
-  constructor({ onOutput, onError, onTurn, onWaiting, longestPlayMs }) {
+  constructor({ onOutput, onError, onTurn, onWaiting, longestPlayMs = LONGEST_PLAY_MS }) {
     Object.assign(this, { onOutput, onError, onTurn, onWaiting, longestPlayMs });
     this.queued = [];
     this.inputEnded = false;

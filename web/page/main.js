@@ -10,15 +10,8 @@ import { Record, save } from './record.js';
 import { createRelease } from './release.js';
 import { createReply, FIELDS } from './reply.js';
 import { connectSettings } from './settings.js';
-import { END_NOTICE, copyAsText, createText } from './text.js';
+import { STALE_NOTICE, copyAsText, createText, endNotice } from './text.js';
 
-// The longest the game plays on without letting the page answer the player.
-// A test may ask for shorter turns (window.rozbitekLongestPlayMs, before the
-// page starts), so that what it sees does not hang on how quick the machine is.
-const LONGEST_PLAY_MS = Number.isFinite(window.rozbitekLongestPlayMs) ? window.rozbitekLongestPlayMs : 50;
-const STALE_NOTICE = 'Tę grę zaczęto we wcześniejszej wersji Rozbitka i nie da się jej w tej dokończyć;'
-  + ' „Zapisz” zachowa ją w pliku.';
-const ENDED_HINT = 'Enter: nowa gra';
 
 const byId = (id) => document.getElementById(id);
 const main = document.querySelector('main');
@@ -140,8 +133,8 @@ function showStale(from) {
   record.add(from.record);
   text.clear(from.record);
   hooks.stale = true;
-  replyLine.hint(ENDED_HINT);
-  text.tell(STALE_NOTICE + END_NOTICE);
+  replyLine.hint(true);
+  text.tell(STALE_NOTICE);
 }
 
 // Once the game brought back has played every kept reply, it plays on only
@@ -196,16 +189,8 @@ function gameOver({ status, loaded, failure }) {
   text.unsilence();
   text.show();
   hooks.status = status;
-  replyLine.hint(ENDED_HINT);
-  let notice = 'Koniec gry.';
-  if (!loaded) {
-    // A game that came, but not whole, is a release still being published.
-    notice = failure instanceof TypeError ? 'Nie udało się wczytać gry: sprawdź połączenie z siecią.'
-      : 'Trwa publikowanie nowej wersji gry: spróbuj ponownie za chwilę.';
-  } else if (status !== 0) {
-    notice = 'Gra przerwana: konsola zawiodła.';
-  }
-  text.tell(notice + END_NOTICE);
+  replyLine.hint(true);
+  text.tell(endNotice({ status, loaded, failure }));
 }
 
 // A new game, or after a reload the tab's kept game brought back. A new
@@ -234,7 +219,6 @@ async function newGame(restore = false) {
   const found = await kept.start(restore);
   starting = hooks.starting = false;
   const playing = new Game({
-    longestPlayMs: LONGEST_PLAY_MS,
     onOutput(written, bytes) {
       hooks.wrote(bytes);
       text.written(written);
@@ -256,7 +240,7 @@ async function newGame(restore = false) {
   follow.restart();
   hooks.restart();
   text.clear('', { keepOpening: !restoring });
-  replyLine.hint('');
+  replyLine.hint(false);
   replyLine.focus();
   const ended = await playing.play();
   if (!ended || playing !== game || (restoring && !restored())) {

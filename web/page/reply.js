@@ -217,7 +217,7 @@ export function createReply({ form, reply, keys, touchFirst, playing, onLine, on
       }
     },
     clear: () => { reply.value = ''; },
-    // Once a game has ended, Enter starts a new one.
-    hint: (text) => { reply.placeholder = text; },
+    // Once a game has ended, Enter starts a new one, which the reply says.
+    hint: (ended) => { reply.placeholder = ended ? 'Enter: nowa gra' : ''; },
   };
 }

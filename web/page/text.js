@@ -17,7 +17,22 @@ export const LONGEST_SHOWN_PROMPT = 80;
 // The end of a game is told a moment after its last answer, so that the two
 // are never read aloud out of order.
 const END_NOTICE_DELAY_MS = 100;
-export const END_NOTICE = ' Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.';
+const END_NOTICE = ' Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.';
+export const STALE_NOTICE = 'Tę grę zaczęto we wcześniejszej wersji Rozbitka i nie da się jej w tej dokończyć;'
+  + ' „Zapisz” zachowa ją w pliku.' + END_NOTICE;
+
+// What the status line says as a game ends: its end, or why it could not go on.
+export function endNotice({ status, loaded, failure }) {
+  let notice = 'Koniec gry.';
+  if (!loaded) {
+    // A game that came, but not whole, is a release still being published.
+    notice = failure instanceof TypeError ? 'Nie udało się wczytać gry: sprawdź połączenie z siecią.'
+      : 'Trwa publikowanie nowej wersji gry: spróbuj ponownie za chwilę.';
+  } else if (status !== 0) {
+    notice = 'Gra przerwana: konsola zawiodła.';
+  }
+  return notice + END_NOTICE;
+}
 
 // `onAnswer(prompted)` follows each answer shown; `onOpening(same)` the
 // game's opening, told whether it is the one the page was built with.

@@ -128,8 +128,8 @@ function listen() {
     return element && element.closest(LIVE);
   };
   // The game's opening, in the page as it comes (data-opening), is its
-  // content, read once as the page is read, if it is in sight; a live region
-  // is heard only as it changes.
+  // content, read once as the page is read if it is in sight and not hidden
+  // from screen readers; a live region is heard only as it changes.
   const pageOwn = (node) => {
     const element = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
     return element && element.closest('[data-opening]');
@@ -147,7 +147,7 @@ function listen() {
   document.addEventListener('DOMContentLoaded', () => {
     const opening = document.querySelector('#log [data-opening]');
     window.openingInSight = Boolean(opening) && getComputedStyle(opening).visibility !== 'hidden';
-    if (window.openingInSight) {
+    if (window.openingInSight && spoken(opening)) {
       window.heard.push({ region: 'log', text: spoken(opening), at: performance.now() });
     }
   });

@@ -18,7 +18,7 @@ def main():
         sys.exit(__doc__)
     with open(os.path.join(sys.argv[1], "index.html"), encoding="utf-8") as page:
         text = page.read()
-    paragraph = re.search(r'<div id="log" role="log"><p data-opening>(.*?)</p></div>', text, re.S)
+    paragraph = re.search(r'<div id="log" role="log"><p data-opening[^>]*>(.*?)</p></div>', text, re.S)
     prompt = re.search(r'<label id="prompt" for="reply">(.*?)</label>', text, re.S)
     if not paragraph or not prompt:
         print("check_opening: the page holds no opening and prompt")

@@ -143,13 +143,13 @@ export function createText({ log, prompt, said, statusLine, onAnswer, onOpening 
     markIfSaidTwice(paragraph, last.slice(-1));
     said.replaceChildren();
     if (opening) {
-      // The page's opening stands, and nothing is drawn or read out again,
-      // when the game's is the same; where it is not, the game's own wins.
+      // The page's opening, drawn before the game could be played and kept
+      // from screen readers till then, gives way to the game's in the same
+      // frame: the same text in the same place, nothing drawn anew, and read
+      // out once, as the game's first answer. Where the two differ, the
+      // game's own wins.
       const same = log.firstElementChild === opening && opening.innerHTML === paragraph.innerHTML;
-      if (!same) {
-        opening.remove();
-        log.append(paragraph);
-      }
+      opening.replaceWith(paragraph);
       opening = null;
       onOpening(same);
     } else {

@@ -461,20 +461,24 @@ async function typeKeys(page, text) {
   }
 }
 
-// A key out of sight is reached as a player reaches it: the page scrolled to
-// it once (a wheel, as Firefox's remote touch does not pan), then tapped.
-async function tapKey(page, key) {
-  const button = await page.$(`#keys [data-key="${key}"]`);
-  const box = await button.boundingBox();
+// A control out of sight is reached as a player reaches it: the page
+// scrolled to it once (a wheel, as Firefox's remote touch does not pan), then
+// tapped with a finger or clicked.
+async function press(page, selector, finger) {
+  const control = await page.$(selector);
+  const box = await control.boundingBox();
   const height = await page.evaluate(() => (window.visualViewport ? visualViewport.height : innerHeight));
-  const by = box.y < 0 ? box.y - 8 : box.y + box.height > height ? box.y + box.height - height + 8 : 0;
+  const by = !box ? 0 : box.y < 0 ? box.y - 8 : box.y + box.height > height ? box.y + box.height - height + 8 : 0;
   if (by !== 0) {
     await page.mouse.move(box.x + box.width / 2, Math.min(Math.max(box.y + box.height / 2, 1), height - 1));
     await page.mouse.wheel({ deltaY: Math.round(by) });
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  await button.tap();
+  if (finger) await control.tap();
+  else await control.click();
 }
+
+const tapKey = (page, key) => press(page, `#keys [data-key="${key}"]`, true);
 
 // Typed while a control pressed from the keyboard keeps the focus, a key
 // goes to the reply, but Space and Enter press the control.
@@ -610,10 +614,8 @@ action('panel', {
     if (how === 'keyboard') {
       await page.focus(selector);
       await page.keyboard.press('Enter');
-    } else if (phone(day)) {
-      await (await page.$(selector)).tap();
     } else {
-      await page.click(selector);
+      await press(page, selector, phone(day));
     }
     const opening = tab.panel === null;
     tab.panel = opening ? which : null;
@@ -663,10 +665,8 @@ action('button', {
     if (how === 'keyboard') {
       await page.focus(`#${which}`);
       await page.keyboard.press('Enter');
-    } else if (phone(day)) {
-      await (await page.$(`#${which}`)).tap();
     } else {
-      await page.click(`#${which}`);
+      await press(page, `#${which}`, phone(day));
     }
     day.tab.onControl = how === 'keyboard' ? which : null;
     await keyboardClosedByTap(day, real);
@@ -702,10 +702,8 @@ action('newGame', {
     if (how === 'keyboard') {
       await page.focus('#new-game');
       await page.keyboard.press('Enter');
-    } else if (phone(day)) {
-      await (await page.$('#new-game')).tap();
     } else {
-      await page.click('#new-game');
+      await press(page, '#new-game', phone(day));
     }
     // "Nowa gra" gives the keys to the reply, however it is pressed.
     day.tab.onControl = null;

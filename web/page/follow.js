@@ -88,6 +88,14 @@ export function createFollow({ screen, log, replyLine, reply, touchFirst }) {
     screen.addEventListener(event, playerTouched, { passive: true });
   }
   const playerScrolling = () => performance.now() - playerTouchedAt <= PLAYER_SCROLL_MS;
+  // The page as a whole scrolled by the player (to reach a control out of
+  // sight on a small screen or at a large zoom), which a window still
+  // settling leaves where the player put it.
+  let pageScrolledAt = -Infinity;
+  for (const event of ['wheel', 'touchmove']) {
+    document.addEventListener(event, () => { pageScrolledAt = performance.now(); }, { passive: true, capture: true });
+  }
+  const pageScrolling = () => performance.now() - pageScrolledAt <= PLAYER_SCROLL_MS;
 
   // A key typed just before Enter can have the browser scroll to the reply
   // only after the answer is shown (Firefox does so at its next frame). Until
@@ -148,7 +156,7 @@ export function createFollow({ screen, log, replyLine, reply, touchFirst }) {
     resizing.addEventListener('resize', fitToView);
   }
   window.addEventListener('scroll', () => {
-    if (viewSettling() && !playerScrolling()) {
+    if (viewSettling() && !playerScrolling() && !pageScrolling()) {
       place(true);
     }
   });

@@ -128,6 +128,8 @@ const hooks = exposeForTests({
 function showStale(from) {
   game.stop();
   game = null;
+  ready = true;
+  early.length = 0;
   kept.freeze();
   record.clear();
   record.add(from.record);

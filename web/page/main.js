@@ -44,12 +44,7 @@ const reveal = () => document.documentElement.removeAttribute('data-kept-game');
 
 const text = createText({
   log, prompt: byId('prompt'), said: byId('said'), statusLine: byId('status'),
-  onAnswer(prompted) {
-    if (prompted) {
-      replyLine.show();
-    }
-    follow.answered();
-  },
+  onAnswer: () => follow.answered(),
   onOpening(same) {
     hooks.opening = same ? 'page' : 'game';
   },

@@ -207,15 +207,6 @@ export function createReply({ form, reply, keys, touchFirst, playing, onLine, on
 
   return {
     focus,
-    // Shown with the game's first prompt, and taking the keys if nothing else has them.
-    show() {
-      if (form.hidden) {
-        form.hidden = false;
-        if (document.activeElement === document.body) {
-          focus();
-        }
-      }
-    },
     clear: () => { reply.value = ''; },
     // Once a game has ended, Enter starts a new one, which the reply says.
     hint: (ended) => { reply.placeholder = ended ? 'Enter: nowa gra' : ''; },

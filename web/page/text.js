@@ -34,7 +34,7 @@ export function endNotice({ status, loaded, failure }) {
   return notice + END_NOTICE;
 }
 
-// `onAnswer(prompted)` follows each answer shown; `onOpening(same)` the
+// `onAnswer()` follows each answer shown; `onOpening(same)` the
 // game's opening, told whether it is the one the page was built with.
 export function createText({ log, prompt, said, statusLine, onAnswer, onOpening }) {
   const lines = new Lines();
@@ -161,7 +161,7 @@ export function createText({ log, prompt, said, statusLine, onAnswer, onOpening 
       shownCharacters -= log.firstElementChild.textContent.length;
       log.firstElementChild.remove();
     }
-    onAnswer(lines.partial !== '');
+    onAnswer();
   }
 
   return {

@@ -187,13 +187,19 @@ export function createReply({ form, reply, keys, touchFirst, playing, onLine, on
   });
 
   // A panel closed, with a pointer, a key or Escape, gives the keys back to
-  // the reply; inside an open panel its own controls keep them.
-  for (const panel of document.querySelectorAll('header details')) {
-    panel.addEventListener('toggle', () => {
+  // the reply; inside an open panel its own controls keep them. Told by the
+  // panel's `open` as it changes, within the click or key that closed it:
+  // the `toggle` event comes a task later, and an Enter typed in between
+  // would open the panel again.
+  const closed = new MutationObserver((changes) => {
+    for (const { target: panel } of changes) {
       if (!panel.open && (panel.contains(document.activeElement) || document.activeElement === document.body)) {
         focus();
       }
-    });
+    }
+  });
+  for (const panel of document.querySelectorAll('header details')) {
+    closed.observe(panel, { attributes: true, attributeFilter: ['open'] });
   }
 
   createKeys(keys, press);

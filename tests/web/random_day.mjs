@@ -349,6 +349,8 @@ class Real {
 
   async open() {
     const page = await this.context.newPage();
+    // A page opened or reloaded on a busy machine may take its time.
+    page.setDefaultNavigationTimeout(3 * WAIT_MS);
     await page.setViewport(this.viewport());
     if (request.browser === 'chromium') {
       const session = await page.createCDPSession();
@@ -623,6 +625,9 @@ action('panel', {
     // open; closing a panel gives the keys back to the reply. On a phone, a
     // tap on a control takes the focus from the reply, and its keyboard closes.
     tab.onControl = opening && how === 'keyboard' ? which : null;
+    // A panel closed brings the newest answer back, however far the player
+    // had scrolled back to read.
+    if (!opening) tab.following = true;
     await keyboardClosedByTap(day, real);
     await settled(day, real, `${opening ? 'opened' : 'closed'} ${which} (${how})`);
   },
@@ -669,6 +674,10 @@ action('button', {
       await press(page, `#${which}`, phone(day));
     }
     day.tab.onControl = how === 'keyboard' ? which : null;
+    // Pressed with a pointer, a button gives the keys back to the reply and
+    // brings the newest answer back with it, however far the player had
+    // scrolled back to read (or the wheel that reached the button had).
+    if (how === 'pointer') day.tab.following = true;
     await keyboardClosedByTap(day, real);
     await settled(day, real, `pressed ${which} (${how})`);
     if (which === 'save') await savedMatches(day, real);

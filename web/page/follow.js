@@ -1,7 +1,8 @@
 // Following the newest answer: in view from its first line. When it and the
 // menu after it do not fit, the menu waits below, as a long text is paged;
 // when they fit, the text keeps its newest line at the bottom. The player who
-// scrolls to read back is left alone until they send a reply.
+// scrolls to read back is left alone until they send a reply or press a
+// control.
 
 // How long after the player last touched the text a scroll is taken for
 // theirs, a phone's fling included.
@@ -194,8 +195,12 @@ export function createFollow({ screen, log, replyLine, reply, touchFirst }) {
         place(false);
       }
     },
-    // The newest answer and the reply back in view together, as after an answer.
-    bringBack: () => place(true),
+    // The newest answer and the reply back in view together, as after an
+    // answer: a player who presses a control has stopped reading back.
+    bringBack() {
+      following = 'answer';
+      place(true);
+    },
     // Page Up and Page Down, as at a terminal.
     page(direction) {
       playerTouchedAt = performance.now();

@@ -192,6 +192,13 @@ def session(request, site, script, browser, executable, time_limit=TIME_LIMIT_SE
         shutil.copytree(site, served)
         with open(os.path.join(served, OTHER_FILE.lstrip("/")), "w") as other:
             other.write("Plik, ktorego strona nie zna.\n")
+        if request.get("pageOfAnotherGame"):
+            # The page names a game other than the one served beside it, as a
+            # page and a game of two releases.
+            page = read(served, "index.html")
+            page = re.sub(rb'data-game="[0-9a-f]+"', f'data-game="{digest(b"another game")}"'.encode(), page, count=1)
+            with open(os.path.join(served, "index.html"), "wb") as file:
+                file.write(page)
         original = os.path.join(copy, "original")
         shutil.copytree(site, original)
         handler = type("Site", (Site,), {"original": original, "releases": [{"game": read(site, "rozbitek.wasm")}],

@@ -350,6 +350,15 @@ def offline(check, play_page):
     check_game(check, report, case.expected)
 
 
+def page_of_another_game(check, play_page):
+    """A page served with a game other than the one it names, as a page and a game of two
+    releases, loads itself again, once, then plays the game it has."""
+    case = common.Case("status_report")
+    report = play_page({"scenario": "piped", "replies": list(case.replies), "pageOfAnotherGame": True})
+    check_game(check, report, case.expected)
+    check.that(report["loadsInTab"] == 2, f"the page was loaded {report['loadsInTab']} times, not twice")
+
+
 def new_version(check, play_page):
     """A new version of the site replaces the one kept for play without the network by
     the second visit, even where the browser still holds the old page; it deletes only its own old cache,
@@ -686,6 +695,7 @@ CASES = {
     "deploy_raced_by_half_file": deploy_raced(offline=False),
     "deploy_half_file_offline": deploy_raced(offline=True),
     "first_visit_during_upload": first_visit_during_upload,
+    "page_of_another_game": page_of_another_game,
     "click_then_type": click_then_type,
     "tap_on_text": tap_on_text,
     **{f"answer_in_view_{name}": answer_in_view(name) for name in ANSWER_SCREENS},

@@ -60,12 +60,11 @@ inline_digest(script script_digest)
 set(CONTENT_SECURITY_POLICY "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' '${script_digest}'; \
 style-src '${style_digest}'; img-src 'self' data:; object-src 'none'; base-uri 'none'; \
 form-action 'none'")
-# What the game is, for the page: a game kept over a reload is played again
-# only into the very same game. And what this release is, for the page and
+# What the game is, for the page: the digest of its WebAssembly. A game kept
+# over a reload is played again only into the very same game, and a page
+# plays only the game it names. And what this release is, for the page and
 # its worker alike: the version, the page's template and every other file.
-file(SHA256 ${SITE}/rozbitek.wasm wasm_digest)
-file(SHA256 ${SITE}/rozbitek.js loader_digest)
-string(SHA256 GAME_DIGEST "${wasm_digest} ${loader_digest}")
+file(SHA256 ${SITE}/rozbitek.wasm GAME_DIGEST)
 file(GLOB names RELATIVE ${SITE} ${SITE}/*)
 list(SORT names)
 set(release "${VERSION}\n${page}")

@@ -113,6 +113,13 @@ async function saved(page, request) {
 function listen() {
   // The bytes the game writes, kept for the test.
   window.rozbitekCollectOutput = true;
+  // How many times a page was loaded in this tab, its own loads again included.
+  try {
+    window.loadsInTab = Number(sessionStorage.getItem('test-loads-in-tab') || 0) + 1;
+    sessionStorage.setItem('test-loads-in-tab', String(window.loadsInTab));
+  } catch (refused) {
+    window.loadsInTab = null;
+  }
   window.heard = [];
   window.repliesSent = [];
   window.violations = [];
@@ -185,6 +192,7 @@ function listen() {
 // time from opening to that prompt.
 async function open(browser, request) {
   const page = await browser.newPage();
+  page.setDefaultNavigationTimeout(WAIT_MS * (request.timeFactor || 1));
   await page.setViewport(viewportOf(request));
   await emulateReader(page, request);
   await page.evaluateOnNewDocument(listen);
@@ -243,6 +251,7 @@ function gameState() {
     layoutShift: window.layoutShift,
     shifted: window.shifted || [],
     statusLine: document.getElementById('status').textContent,
+    loadsInTab: window.loadsInTab,
     title: document.title,
     help: [...document.querySelectorAll('details p')].filter((p) => getComputedStyle(p).display !== 'none')
       .map((p) => p.textContent).join('\n'),
@@ -639,6 +648,7 @@ const SCENARIOS = {
   // The page opened with JavaScript turned off: what it shows.
   async without_script(browser, request) {
     const page = await browser.newPage();
+    page.setDefaultNavigationTimeout(WAIT_MS * (request.timeFactor || 1));
     await page.setViewport(viewportOf(request));
     if (request.browser === 'chromium') await page.setJavaScriptEnabled(false);
     await page.goto(request.url, { waitUntil: 'load' });

@@ -11,14 +11,23 @@ const WASM = 'rozbitek.wasm';
 // that what it sees does not hang on how quick the machine is.
 const LONGEST_PLAY_MS = Number.isFinite(window.rozbitekLongestPlayMs) ? window.rozbitekLongestPlayMs : 50;
 
-// The game's WebAssembly, compiled once and started afresh for every game.
+const hex = (buffer) => [...new Uint8Array(buffer)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
+
+// The game's WebAssembly, compiled once and started afresh for every game;
+// and the SHA-256 of the bytes compiled, which tells whose release they are.
 let compiled = null;
+let digest = null;
 export function compileGame() {
   if (!compiled) {
-    compiled = fetch(WASM, { credentials: 'same-origin' }).then((response) => {
+    const fetched = fetch(WASM, { credentials: 'same-origin' }).then((response) => {
       if (!response.ok) {
         throw new Error(`${WASM}: ${response.status}`);
       }
+      return response;
+    });
+    digest = fetched.then((response) => response.clone().arrayBuffer())
+      .then((bytes) => crypto.subtle.digest('SHA-256', bytes)).then(hex, () => null);
+    compiled = fetched.then((response) => {
       if (response.headers.get('Content-Type') === 'application/wasm') {
         return WebAssembly.compileStreaming(response);
       }
@@ -28,6 +37,9 @@ export function compileGame() {
   }
   return compiled;
 }
+
+// The digest of the game compiled, once known; null where it could not be read.
+export const compiledDigest = () => (compileGame(), digest);
 
 // `onOutput(text, bytes)` and `onError(bytes)` take what the game writes;
 // `onTurn()` comes whenever it has played as far as it can for now, and

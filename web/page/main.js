@@ -1,7 +1,7 @@
 // The page around the game, wired: it shows exactly what the game writes, as
 // a terminal in cooked mode would. The player edits a line, Enter hands it
 // to the game and echoes it, Ctrl+D on an empty line ends the input.
-import { Game, compileGame } from './game.js';
+import { Game, compileGame, compiledDigest } from './game.js';
 import { exposeForTests } from './hooks.js';
 import { KeptGames } from './kept-game.js';
 import { watchKeyboard } from './keyboard.js';
@@ -24,6 +24,14 @@ compileGame();
 const record = new Record();
 const kept = new KeptGames({ game: main.dataset.game, site: new URL('.', window.location.href).pathname });
 const release = createRelease(main.dataset.release);
+// A page and a game of two releases: a new release's worker took over while
+// the page was loading, and served the game of its own. The page is loaded
+// again, once for its release, and then comes whole from the one served now.
+compiledDigest().then((digest) => {
+  if (digest && digest !== main.dataset.game) {
+    release.loadAgain();
+  }
+});
 if (touchFirst) {
   watchKeyboard({ main, reply });
 }

@@ -94,5 +94,21 @@ export function createRelease(release) {
     },
     // Whether a release other than this page's took over while it was open.
     newerSeen: () => newer,
+
+    // The page and its game came from two releases: the page is loaded again,
+    // once for its own release in this tab, lest a release half uploaded on
+    // the server (a page without its game yet) load it again and again.
+    loadAgain() {
+      const key = `rozbitek-wczytana-ponownie ${window.location.pathname}`;
+      try {
+        if (sessionStorage.getItem(key) === release) {
+          return;
+        }
+        sessionStorage.setItem(key, release);
+      } catch (refused) {
+        return;
+      }
+      window.location.reload();
+    },
   };
 }

@@ -20,7 +20,7 @@ preset = $(call built,$(1)) && ctest --preset $(1) $(ARGS)
 # Root's own commands, through sudo for anyone else.
 as_root = $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: all play test quick test-slow transcript bless sanitize coverage fuzz lint bench package fresh-check web \
+.PHONY: all play test quick test-slow transcript bless update-po sanitize coverage fuzz lint bench package fresh-check web \
         play-web test-web fuzz-web bench-web listen-web windows test-windows windows-package arm64 test-arm64 \
         reproducible-check clean
 
@@ -49,6 +49,11 @@ transcript:
 # Rewrites every transcript's .out (or NAME's) from what the game writes, and shows what changed.
 bless:
 	$(SETUP) play test && $(call built,default) --target rozbitek && python3 tests/run_transcript.py --bless $(NAME) -- "$(call build_dir,default)/rozbitek"
+
+# Writes the translators' templates anew from the sources and merges them into
+# every translation (po/, web/po/): the texts a translation lacks then fail the build.
+update-po:
+	$(SETUP) po && scripts/update-po
 
 sanitize:
 	$(SETUP) play test && $(call preset,sanitize)

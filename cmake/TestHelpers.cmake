@@ -66,23 +66,33 @@ endfunction()
 #                      [FIXTURE fixture] [OPTIONS option...] [RUNNER command...]
 #                      [GAME command...])
 # Registers PREFIX.NAME for every transcript, played by run_transcript.py
-# (given OPTIONS) through RUNNER and GAME. GAME is the game as tests run it
-# unless said, or any command that plays the game on its standard streams: an
-# unpacked package's game, the page in a browser (web/), the game under wine
-# or qemu. With FIXTURE, they wait for that fixture to be set up.
+# (given OPTIONS) through RUNNER and GAME, and PREFIX.CODE.NAME for each
+# language of po/LINGUAS, the game started with --lang=CODE. GAME is the game
+# as tests run it unless said, or any command that plays the game on its
+# standard streams: an unpacked package's game, the page in a browser (web/),
+# the game under wine or qemu. With FIXTURE, they wait for that fixture to be
+# set up.
 function(add_transcript_tests)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;LABEL;TIMEOUT;FIXTURE" "NEEDS;OPTIONS;RUNNER;GAME")
   if(NOT arg_GAME)
     set(arg_GAME ${ROZBITEK_GAME})
   endif()
-  foreach(name IN LISTS ROZBITEK_TRANSCRIPTS)
-    add_test_needing(${arg_PREFIX}.${name} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
-                     NEEDS python3 ${arg_NEEDS}
-                     COMMAND ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/run_transcript.py ${arg_OPTIONS}
-                             ${name} ${arg_RUNNER} ${arg_GAME})
-    if(arg_FIXTURE)
-      set_tests_properties(${arg_PREFIX}.${name} PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURE})
+  foreach(language "" ${ROZBITEK_LANGUAGES})
+    set(prefix ${arg_PREFIX})
+    set(options ${arg_OPTIONS})
+    if(language)
+      set(prefix ${arg_PREFIX}.${language})
+      list(APPEND options --lang ${language})
     endif()
+    foreach(name IN LISTS ROZBITEK_TRANSCRIPTS)
+      add_test_needing(${prefix}.${name} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+                       NEEDS python3 ${arg_NEEDS}
+                       COMMAND ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/run_transcript.py ${options}
+                               ${name} ${arg_RUNNER} ${arg_GAME})
+      if(arg_FIXTURE)
+        set_tests_properties(${prefix}.${name} PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURE})
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
@@ -103,7 +113,7 @@ function(add_unit_tests)
                        DISCOVERY_MODE ${arg_DISCOVERY_MODE}
                        PROPERTIES TIMEOUT ${timeout} LABELS ${arg_LABEL} ${arg_PROPERTIES})
 endfunction()
-set(ROZBITEK_UNIT_TEST_SOURCES console_test.cpp entity_test.cpp player_test.cpp game_test.cpp)
+set(ROZBITEK_UNIT_TEST_SOURCES console_test.cpp entity_test.cpp language_test.cpp player_test.cpp game_test.cpp)
 
 # add_driver_tests(GROUP DRIVER TIMEOUT seconds [LABEL label] [NEEDS tool...]
 #                  [FIXTURE fixture] [OPTIONS option...] ARGS ...)

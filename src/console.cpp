@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace {
@@ -65,7 +67,7 @@ bool is_digit(int character) { return character >= '0' && character <= '9'; }
 // Longer than any line of the game with a name of any ordinary length.
 constexpr std::size_t longestJoinedLine = 256;
 
-void write_parts(std::initializer_list<std::string_view> parts) {
+void write_parts(std::span<const std::string_view> parts) {
     if (outputLost) {
         return;
     }
@@ -78,6 +80,25 @@ void write_parts(std::initializer_list<std::string_view> parts) {
     }
     flush();
 }
+
+// A line of parts goes out in one write, as any line does: joined here
+// first, unless it is too long to be any line of the game.
+void write_joined(std::span<const std::string_view> parts) {
+    std::array<char, longestJoinedLine> joined{};
+    std::size_t size = 0;
+    for (const std::string_view part : parts) {
+        if (part.size() > joined.size() - size) {
+            write_parts(parts);
+            return;
+        }
+        part.copy(joined.data() + size, part.size());
+        size += part.size();
+    }
+    console::write_line(std::string_view(joined.data(), size));
+}
+
+// The marks of a template are `{0}` to `{9}`: no line of the game has more.
+constexpr std::size_t mostFillings = 10;
 
 } // namespace
 
@@ -94,20 +115,38 @@ void write_line(std::string_view line) {
     flush();
 }
 
-// A line of parts goes out in one write, as any line does: joined here
-// first, unless it is too long to be any line of the game.
 void write_line(std::initializer_list<std::string_view> parts) {
-    std::array<char, longestJoinedLine> joined{};
-    std::size_t size = 0;
-    for (const std::string_view part : parts) {
-        if (part.size() > joined.size() - size) {
-            write_parts(parts);
-            return;
+    write_joined({parts.begin(), parts.size()});
+}
+
+Filling::Filling(std::int32_t counter) : isCounter(true) {
+    const char* const end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), counter).ptr;
+    digitCount = static_cast<std::size_t>(end - digits.data());
+}
+
+// The template cut at its marks, each mark taken by its filling. A mark that
+// names no filling stays as it stands: the build holds every translation to
+// the marks of its Polish text, so only a slip in the game's own code shows it.
+void write_line(std::string_view pattern, std::initializer_list<Filling> fillings) {
+    std::array<std::string_view, 2 * mostFillings + 1> parts{};
+    std::size_t count = 0;
+    std::size_t from = 0;
+    for (std::size_t at = pattern.find('{');
+         at != std::string_view::npos && count + 2 < parts.size(); at = pattern.find('{', at + 1)) {
+        if (at + 2 >= pattern.size() || !is_digit(pattern[at + 1]) || pattern[at + 2] != '}') {
+            continue;
         }
-        part.copy(joined.data() + size, part.size());
-        size += part.size();
+        const auto place = static_cast<std::size_t>(pattern[at + 1] - '0');
+        if (place >= fillings.size()) {
+            continue;
+        }
+        parts[count++] = pattern.substr(from, at - from);
+        parts[count++] = fillings.begin()[place].text();
+        from = at + 3;
     }
-    write_line(std::string_view(joined.data(), size));
+    parts[count++] = pattern.substr(from);
+    write_joined({parts.data(), count});
 }
 
 void write_rule() { write_line("--------------------------------------------------------\n"); }
@@ -175,11 +214,12 @@ std::int32_t read_choice() {
 
 bool failed() { return failedDoing != nullptr; }
 
-void report_failure() {
+void report_failure() { report(std::string(failedDoing) + ": " + std::strerror(failedCause)); }
+
+void report(std::string_view problem) {
     // One write, whole; nothing more can be done if it fails too.
-    const std::string told =
-        std::string("rozbitek: ") + failedDoing + ": " + std::strerror(failedCause) + "\n";
-    std::fputs(told.c_str(), errors());
+    const std::string told = std::string("rozbitek: ").append(problem).append("\n");
+    std::fwrite(told.data(), 1, told.size(), errors());
     std::fflush(errors());
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 // The game's console: standard output for every text, standard input for the
@@ -15,6 +17,37 @@ namespace console {
 void write_line(std::string_view line);
 // A line put together from parts, the last ending in the line end.
 void write_line(std::initializer_list<std::string_view> parts);
+
+// What fills a mark of a line's template: a counter, in plain decimal with a
+// leading "-" when negative (no locale, no grouping), or a text such as the
+// castaway's name. Made at the call, from either, so no `explicit`.
+class Filling {
+public:
+    // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
+    Filling(std::int32_t counter);
+    // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
+    Filling(std::string_view text) : words(text) {}
+    // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
+    Filling(const std::string& text) : words(text) {}
+    // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
+    Filling(const char* text) : words(text) {}
+
+    [[nodiscard]] std::string_view text() const {
+        return isCounter ? std::string_view(digits.data(), digitCount) : words;
+    }
+
+private:
+    // "-2147483648" is the longest counter.
+    std::array<char, 11> digits{};
+    std::size_t digitCount = 0;
+    bool isCounter = false;
+    std::string_view words;
+};
+
+// A line from its template, the whole line in the language spoken: each
+// `{0}`, `{1}`... stands for the filling of that place, so that a translation
+// may put them in its own order. Goes out in one write, as any line does.
+void write_line(std::string_view pattern, std::initializer_list<Filling> fillings);
 // The rule drawn under a heading, and above the introduction.
 void write_rule();
 // The prompt, the one text left without a line end: written as a line is,
@@ -47,6 +80,8 @@ struct Reply {
 // Once the console has failed, tells on standard error, in one line, why it
 // failed first.
 void report_failure();
+// Tells on standard error, in one line of its own, why the game cannot begin.
+void report(std::string_view problem);
 // Puts the console on other streams (a test's), or back on the standard ones
 // when given none, and forgets any failure.
 void use(std::FILE* replies = nullptr, std::FILE* texts = nullptr, std::FILE* told = nullptr);

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "console.h"
+#include "language.h"
+
+using language::text;
 
 // The player begins as the default castaway and is replaced at once by the
 // named one, so the move assignment of Player is what carries a player over.
@@ -18,27 +21,32 @@ Game::Game(Player readyPlayer) : player(std::move(readyPlayer)) {
 
 void Game::print_introduction() const {
     console::write_rule();
-    console::write_line("Rozbiles sie na ksiezycu!\n");
+    console::write_line(text("Rozbiles sie na ksiezycu!\n"));
     console::write_line(
-        "Twoim zadaniem jest przetrwanie i zdobycie wystarczajaco duzo surowcow by zbudowac "
-        "statek do domu\n");
-    console::write_line("Uwazaj na zapasy swojego tlenu, bez niego nie mozesz dalej grac\n");
-    console::write_line({"Powodzenia", player.get_name(), "!\n"});
+        text("Twoim zadaniem jest przetrwanie i zdobycie wystarczajaco duzo surowcow by zbudowac "
+             "statek do domu\n"));
+    console::write_line(text("Uwazaj na zapasy swojego tlenu, bez niego nie mozesz dalej grac\n"));
+    // TRANSLATORS: {0} is the castaway's name, Brumo, filled in by the game.
+    // xgettext:python-brace-format
+    console::write_line(text("Powodzenia{0}!\n"), {player.get_name()});
     console::write_line("\n");
 }
 
 bool Game::can_build_ship() const { return player.get_metal() >= metalForShip; }
 
 void Game::print_main_menu() const {
-    console::write_line("Co chcesz zrobic?\n");
+    // TRANSLATORS: the menu's heading; the game draws a rule line under it.
+    console::write_line(text("Co chcesz zrobic?\n"));
     console::write_rule();
-    console::write_line("[1] Sprawdz swoj stan\n");
-    console::write_line("[2] Odpocznij\n");
-    console::write_line("[3] Szukaj zasobow\n");
+    // TRANSLATORS: each choice of the menu keeps its number in brackets, first
+    // on its line: the player types that number.
+    console::write_line(text("[1] Sprawdz swoj stan\n"));
+    console::write_line(text("[2] Odpocznij\n"));
+    console::write_line(text("[3] Szukaj zasobow\n"));
     if (can_build_ship()) {
-        console::write_line("[4] Zbuduj statek\n");
+        console::write_line(text("[4] Zbuduj statek\n"));
     }
-    console::write_line("[0] Wyjdz z gry\n");
+    console::write_line(text("[0] Wyjdz z gry\n"));
 }
 
 void Game::start_game() {
@@ -46,7 +54,9 @@ void Game::start_game() {
     bool gameRunning = true;
     while (gameRunning) {
         print_main_menu();
-        console::write_prompt("Wpisz numer: ");
+        // TRANSLATORS: the prompt, with no line end: the player's reply and the
+        // game's answer follow on the same line. Keep its last blank.
+        console::write_prompt(text("Wpisz numer: "));
         gameRunning = play_turn(console::read_choice());
     }
 }
@@ -54,7 +64,7 @@ void Game::start_game() {
 bool Game::play_turn(std::int32_t playerChoice) {
     switch (playerChoice) {
     case 0:
-        console::write_line("Do zobaczenia!\n");
+        console::write_line(text("Do zobaczenia!\n"));
         return false;
     case 1:
         player.display_player_info();
@@ -64,20 +74,22 @@ bool Game::play_turn(std::int32_t playerChoice) {
         return true;
     case 3:
         if (player.get_health() <= 0) {
-            console::write_line("Gracz przegrywa!\n");
-            console::write_line("Koniec gry! Sproboj ponownie!\n");
+            console::write_line(text("Gracz przegrywa!\n"));
+            console::write_line(text("Koniec gry! Sproboj ponownie!\n"));
             return false;
         }
         return true;
     case 4:
         if (can_build_ship()) {
-            console::write_line("gracz wygrywa\n");
-            console::write_line("Pomyslnie zbudowales statek i wydostales sie z ksiezyca!\n");
-            console::write_line("Dzieki za gre!\n");
+            console::write_line(text("gracz wygrywa\n"));
+            console::write_line(text("Pomyslnie zbudowales statek i wydostales sie z ksiezyca!\n"));
+            console::write_line(text("Dzieki za gre!\n"));
             return false;
         }
+        // TRANSLATORS: the game mocks a player who tries to build the ship
+        // without the metal for it.
         console::write_line(
-            "Ha, Ha bardzo smieszne zbierz wystarczjaca ilosc metalu i zbuduj statek\n");
+            text("Ha, Ha bardzo smieszne zbierz wystarczjaca ilosc metalu i zbuduj statek\n"));
         return true;
     default:
         return true;

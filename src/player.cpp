@@ -1,44 +1,16 @@
 #include "player.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
 #include <utility>
 
 #include "console.h"
+#include "language.h"
+
+using language::text;
 
 namespace {
 
 constexpr std::int32_t oxygenPerRest = 2;
 constexpr std::int32_t healthPerRest = 5;
-
-// A line of the report put together in place, so that it goes out in one
-// piece, with its counters in plain decimal: no locale and no allocation. The
-// longest line, "Zycie: " and two counters of at most 11 characters, fits.
-class ReportLine {
-public:
-    ReportLine& operator<<(std::string_view text) {
-        const std::size_t count = std::min(text.size(), chars.size() - size);
-        // Copied by its size, so no terminating zero is needed.
-        // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
-        std::copy_n(text.data(), count, chars.data() + size);
-        size += count;
-        return *this;
-    }
-
-    ReportLine& operator<<(std::int32_t counter) {
-        const char* const end =
-            std::to_chars(chars.data() + size, chars.data() + chars.size(), counter).ptr;
-        size = static_cast<std::size_t>(end - chars.data());
-        return *this;
-    }
-
-    [[nodiscard]] std::string_view text() const { return {chars.data(), size}; }
-
-private:
-    std::array<char, 48> chars{};
-    std::size_t size = 0;
-};
 
 } // namespace
 
@@ -57,18 +29,29 @@ void Player::add_oxygen(std::int32_t value) { oxygen = saturating_add(oxygen, va
 void Player::add_metal(std::int32_t value) { metal = saturating_add(metal, value); }
 
 void Player::rest() {
-    console::write_line({get_name(), " odpoczywa. 2% tlenu\n"});
+    // TRANSLATORS: {0} is the castaway's name, filled in by the game; 2% is the
+    // oxygen a rest costs, and stays as it is.
+    // xgettext:python-brace-format
+    console::write_line(text("{0} odpoczywa. 2% tlenu\n"), {get_name()});
     console::write_line("\n");
     lower_oxygen(oxygenPerRest);
     add_health(healthPerRest);
 }
 
 void Player::display_player_info() const {
-    console::write_line("stan gracza\n");
+    // TRANSLATORS: the report's heading; the game draws a rule line under it.
+    console::write_line(text("stan gracza\n"));
     console::write_rule();
-    console::write_line(
-        (ReportLine() << "Zycie: " << get_health() << "/" << get_max_health() << "\n").text());
-    console::write_line((ReportLine() << "atak: " << get_damage() << "\n").text());
-    console::write_line((ReportLine() << "Tlen: " << oxygen << "%\n").text());
-    console::write_line((ReportLine() << "Metal: " << metal << "/" << metalForShip << "\n").text());
+    // TRANSLATORS: {0} is the health, {1} the most it can be.
+    // xgettext:python-brace-format
+    console::write_line(text("Zycie: {0}/{1}\n"), {get_health(), get_max_health()});
+    // TRANSLATORS: {0} is the castaway's attack.
+    // xgettext:python-brace-format
+    console::write_line(text("atak: {0}\n"), {get_damage()});
+    // TRANSLATORS: {0} is the oxygen left, in percent.
+    // xgettext:python-brace-format
+    console::write_line(text("Tlen: {0}%\n"), {oxygen});
+    // TRANSLATORS: {0} is the metal gathered, {1} the metal a ship takes.
+    // xgettext:python-brace-format
+    console::write_line(text("Metal: {0}/{1}\n"), {metal, metalForShip});
 }

@@ -10,6 +10,7 @@ import subprocess
 import sys
 
 TRANSCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "transcripts")
+LINGUAS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "po", "LINGUAS")
 DESCRIPTION_MARK = b"# "
 # How many times longer than on this project's build machine anything may
 # take: a slow machine sets more in the environment (a package build sets 10,
@@ -17,14 +18,27 @@ DESCRIPTION_MARK = b"# "
 TIME_FACTOR = int(os.environ.get("ROZBITEK_TIME_FACTOR") or 1)
 
 
+def languages():
+    """The codes of the languages the game speaks beside Polish, as po/LINGUAS lists them."""
+    with open(LINGUAS, encoding="ascii") as listed:
+        return [line.strip() for line in listed if line.strip() and not line.startswith("#")]
+
+
+def language_option(language):
+    """What the game is started with to speak LANGUAGE: nothing for Polish, its own."""
+    return [f"--lang={language}"] if language else []
+
+
 class Case:
     """A transcript: NAME.in holds a description line, then the player's keys
-    as they are typed; NAME.out holds the exact bytes the game must write."""
+    as they are typed; NAME.out holds the exact bytes the game must write in
+    Polish, and LANGUAGE/NAME.out in each other language."""
 
-    def __init__(self, name, directory=TRANSCRIPTS):
+    def __init__(self, name, directory=TRANSCRIPTS, language=None):
         self.name = name
+        self.language = language
         self.input_path = os.path.join(directory, name + ".in")
-        self.output_path = os.path.join(directory, name + ".out")
+        self.output_path = os.path.join(directory, *([language] if language else []), name + ".out")
         with open(self.input_path, "rb") as recorded:
             first = recorded.readline()
             self.replies = recorded.read()
@@ -44,15 +58,20 @@ class Case:
         return self.expected.replace(b"\n", line_end)
 
 
-def opening():
+def opening(language=None):
     """What the game shows before it first waits for a reply: the name line, the
     introduction, the menu and the prompt. Two games whose first replies differ
     show the same until then, and part ways after it."""
-    return os.path.commonprefix([Case("leave_at_once").expected, Case("status_report").expected])
+    return os.path.commonprefix([Case("leave_at_once", language=language).expected,
+                                 Case("status_report", language=language).expected])
 
 
-# The prompt, the last line of the opening, written without a line end.
-PROMPT = opening().rpartition(b"\n")[2]
+def prompt(language=None):
+    """The prompt, the last line of the opening, written without a line end."""
+    return opening(language).rpartition(b"\n")[2]
+
+
+PROMPT = prompt()
 
 
 def rule_line():
@@ -60,9 +79,9 @@ def rule_line():
     return opening().split(b"\n")[1]
 
 
-def farewell():
+def farewell(language=None):
     """What the game writes when the player leaves."""
-    return Case("leave_at_once").expected.split(PROMPT)[-1]
+    return Case("leave_at_once", language=language).expected.split(prompt(language))[-1]
 
 
 def answers_of(name):
@@ -87,14 +106,15 @@ def texts():
             "refusal": answers_of("build_refused")[0], "farewell": farewell()}
 
 
-def screen(expected, typed):
+def screen(expected, typed, asked=PROMPT):
     """What a terminal shows of a game: the game's bytes, with what was typed at each
-    prompt echoed after it, ended by the Enter that sent it. TYPED holds the text
-    typed at each prompt in turn, its lines joined by line ends."""
-    parts = expected.split(PROMPT)
+    prompt (ASKED, in the game's language) echoed after it, ended by the Enter that
+    sent it. TYPED holds the text typed at each prompt in turn, its lines joined by
+    line ends."""
+    parts = expected.split(asked)
     shown = parts[0]
     for reply, rest in zip(typed, parts[1:]):
-        shown += PROMPT + reply.encode("ascii") + b"\n" + rest
+        shown += asked + reply.encode("ascii") + b"\n" + rest
     return shown
 
 

@@ -50,4 +50,20 @@ inline std::string report(std::int64_t health, std::int64_t oxygen, std::int64_t
            "/50\n";
 }
 
+// The endings and the report in English, which no transcript can reach but
+// the report: written out by hand too, from po/en.po.
+namespace english {
+
+inline const std::string victory = "You win!\n"
+                                   "You built the ship and made it off the moon!\n"
+                                   "Thanks for playing!\n";
+inline const std::string defeat = "You lose!\nGame over! Try again!\n";
+inline std::string report(std::int64_t health, std::int64_t oxygen, std::int64_t metal = 0) {
+    return "Player status\n" + rule + "Health: " + std::to_string(health) +
+           "/10\nAttack: 2\nOxygen: " + std::to_string(oxygen) +
+           "%\nMetal: " + std::to_string(metal) + "/50\n";
+}
+
+} // namespace english
+
 } // namespace texts

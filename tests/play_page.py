@@ -7,10 +7,12 @@ standard error goes to standard error, and the exit status is the game's. So
 any driver can play the page as it plays the game, and every transcript holds
 the saved file to the game's bytes.
 
-usage: play_page.py SITE SESSION_SCRIPT BROWSER EXECUTABLE < REPLIES
+usage: play_page.py SITE SESSION_SCRIPT BROWSER EXECUTABLE [--lang=CODE] < REPLIES
 
-BROWSER is chromium or firefox. When the browser itself fails, that is told
-on standard error and the exit status is 125.
+BROWSER is chromium or firefox. With --lang=CODE, as the game itself is
+given it, the page in that language is played (the site's CODE/). When the
+browser itself fails, that is told on standard error and the exit status is
+125.
 """
 
 import base64
@@ -21,10 +23,14 @@ from page_session import session
 
 
 def main():
-    if len(sys.argv) != 5:
+    arguments = sys.argv[1:]
+    page = {}
+    if len(arguments) == 5 and arguments[4].startswith("--lang="):
+        page = {"page": arguments.pop()[len("--lang="):] + "/"}
+    if len(arguments) != 4:
         sys.exit(__doc__)
-    site, script, browser, executable = sys.argv[1:]
-    report, problem, _ = session({"scenario": "piped", "replies": list(sys.stdin.buffer.read())},
+    site, script, browser, executable = arguments
+    report, problem, _ = session({"scenario": "piped", "replies": list(sys.stdin.buffer.read()), **page},
                                  os.path.abspath(site), os.path.abspath(script), browser, executable)
     if report is None:
         print(f"play_page.py: {problem}", file=sys.stderr)

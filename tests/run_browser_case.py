@@ -28,6 +28,9 @@ import sys
 import common
 from page_session import CHANGED_TEXT, NEW_VERSION_MARK, OTHER_FILE, session
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "po"))
+import catalogue  # noqa: E402
+
 FIRST_PROMPT_LIMIT_MS = 3000
 # The widest line the game writes, in any transcript.
 WIDEST_LINE = max(len(line) for name in common.case_names() for line in common.Case(name).expected.split(b"\n"))
@@ -39,6 +42,22 @@ TYPED_TRANSCRIPT = "rest_then_report"
 # Played on the phone: fifty-one rests, then the report and leaving.
 TOUCH_TRANSCRIPT = "many_rests"
 END_NOTICE = "Koniec gry. Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”."
+# The page's words, by their Polish, as a translation keeps them.
+PAGE_WORDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "web", "po")
+
+
+def page_words(language):
+    """The page's words in LANGUAGE, each by its context and its Polish (web/po/CODE.po)."""
+    return {(entry.context, entry.msgid): entry.msgstr
+            for entry in catalogue.read_po(os.path.join(PAGE_WORDS, f"{language}.po"))[1:]}
+
+
+def end_notice(language):
+    """What the status line says at a game's end, in the page's language."""
+    if not language:
+        return END_NOTICE
+    words = page_words(language)
+    return words[(None, "Koniec gry.")] + words[(None, " Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.")]
 # What "Zapisz" names the saved game: the day and the hour.
 SAVED_NAME = re.compile(r"rozbitek-\d{4}-\d{2}-\d{2}-\d{4}\.txt")
 # The least contrast of a text, and of a control's edge or a focus ring, with
@@ -60,8 +79,13 @@ MOST_SHOWN_CHARACTERS = 200000
 MOST_ELEMENTS = 2 * MOST_SHOWN_CHARACTERS // len(common.rule_line() + b"\n") + 200
 MOST_HEAP_BYTES = 64 << 20
 def site_files(site):
-    """The site's files, as their paths on the server (the page is /)."""
-    return sorted("/" if name == "index.html" else f"/{name}" for name in os.listdir(site))
+    """The site's files, as their paths on the server (a page by its folder: /, /en/)."""
+    files = []
+    for folder, _, names in os.walk(site):
+        within = os.path.relpath(folder, site).replace(os.sep, "/")
+        prefix = "/" if within == "." else f"/{within}/"
+        files += [prefix if name == "index.html" else prefix + name for name in names]
+    return sorted(files)
 
 
 def without_rules(text):
@@ -70,10 +94,10 @@ def without_rules(text):
     return "".join(line + "\n" for line in text.split("\n")[:-1] if line != rule)
 
 
-def answers(expected, typed):
+def answers(expected, typed, asked=common.PROMPT):
     """What the log must say, one piece a reply: the game's opening up to its prompt, then
     each reply as typed with the game's answer to it, up to the next prompt."""
-    parts = expected.decode("ascii").split(common.PROMPT.decode("ascii"))
+    parts = expected.decode("ascii").split(asked.decode("ascii"))
     return [without_rules(parts[0])] + [without_rules(reply + "\n" + part) for reply, part in zip(typed, parts[1:])]
 
 
@@ -84,17 +108,47 @@ def check_game(check, report, expected, game="the game"):
     check.that(errors == b"", f"{game} wrote to standard error: {errors!r}")
 
 
-def check_page(check, report):
+def check_page(check, report, language=None):
     """What holds for the page on any screen: the reply asks for digits, named by the
     game's prompt; nothing fetched in vain, nothing thrown, nothing refused by the page's
-    policy; and nothing said in English."""
+    policy; and nothing said in another language than the page's: no English on the
+    Polish page, and on a page in another language none of the Polish words its
+    catalogue translates."""
     check.that(report["input"]["inputmode"] == "numeric", f"the reply's mode is {report['input']['inputmode']!r}")
     check.that(report.get("failedRequests", []) == [], f"requests failed: {report.get('failedRequests')}")
     check.that(not report.get("pageErrors"), f"the page threw: {report.get('pageErrors')}")
     check.that(report["violations"] == [], f"the page's policy refused: {report['violations']}")
     tree_names = report["tree"]["names"] if report.get("tree") else []
-    for text in report["pageTexts"] + tree_names + [entry["text"] for entry in report["heard"]]:
-        check.that(not ENGLISH.search(text), f"English on the page: {text!r}")
+    said = report["pageTexts"] + tree_names + [entry["text"] for entry in report["heard"]]
+    if not language:
+        for text in said:
+            check.that(not ENGLISH.search(text), f"English on the page: {text!r}")
+        return
+    # The link to the Polish page is named in Polish, marked as such, as is right.
+    polish = [source for key, translated in page_words(language).items()
+              if key[1] != translated and key != catalogue.LANGUAGE_NAME for source in key[1:]]
+    for text in said:
+        for source in polish:
+            check.that(text != source and not (len(source) >= 12 and source in text),
+                       f"Polish on the {language} page: {text!r} says {source!r}")
+
+
+def check_languages(check, report, language, url):
+    """The page names its language, and links to itself and to the page in every other
+    language, each marked with the language it leads to."""
+    codes = ["pl", *common.languages()]
+    here = language or "pl"
+    page_of = lambda code: url + ("" if code == "pl" else f"{code}/")
+    shown = report["language"]
+    check.that(shown["lang"] == here, f"the page says its language is {shown['lang']!r}, not {here!r}")
+    wanted = sorted([[code, page_of(code)] for code in codes] + [["x-default", page_of("pl")]])
+    check.that(sorted(shown["alternates"]) == wanted, f"the page names its languages' pages as {shown['alternates']},"
+                                                      f" not {wanted}")
+    names = {code: "Polski" if code == "pl" else
+             page_words(code)[(catalogue.LANGUAGE_NAME[0], catalogue.LANGUAGE_NAME[1])] for code in codes}
+    wanted = [{"href": page_of(code), "hreflang": code, "lang": code, "text": names[code]}
+              for code in codes if code != here]
+    check.that(shown["choices"] == wanted, f"the page links to {shown['choices']}, not {wanted}")
 
 
 def without_marks(text):
@@ -111,11 +165,11 @@ def check_said_apart(check, messages):
                                  f" which a screen reader drops: {other!r}")
 
 
-def check_heard(check, report, expected, typed):
+def check_heard(check, report, expected, typed, language=None):
     """A screen reader hears the opening once, then each answer once, whole and in order
     (the rule lines left out), and the end of the game after the farewell; in Chromium,
     the accessibility tree of the log says the same."""
-    said = answers(expected, typed)
+    said = answers(expected, typed, common.prompt(language))
     heard = report["heard"]
     log = [entry["text"] for entry in heard if entry["region"] == "log"]
     check_said_apart(check, log)
@@ -123,7 +177,7 @@ def check_heard(check, report, expected, typed):
     check.that(log == said, f"the log said {log!r}, not {said!r}")
     check.that([entry["region"] for entry in heard] == ["log"] * len(said) + ["status"],
                f"the live regions spoke in this order: {[entry['region'] for entry in heard]}")
-    check.that(heard and heard[-1]["text"] == END_NOTICE, f"the game's end was told as {heard[-1:]}")
+    check.that(heard and heard[-1]["text"] == end_notice(language), f"the game's end was told as {heard[-1:]}")
     # A screen reader speaks a new part of a log as a part of its own only if
     # the browser shows it as one: otherwise the whole log is new text.
     if report.get("tree"):
@@ -136,30 +190,39 @@ def check_heard(check, report, expected, typed):
         print(f"answers in the log {min(delays)} to {max(delays)} ms after Enter")
 
 
-def typed_session(check, play_page):
-    """Typed key by key: the game gets the edited lines, the page shows them echoed and
-    speaks each answer once, says the game is over in plain words, and Enter starts a
-    new game."""
-    report = play_page({"scenario": "typed_session", "keys": TYPED_KEYS, "again": True})
-    check_opening_kept(check, report)
-    expected = common.Case(TYPED_TRANSCRIPT).expected
-    check_game(check, report, expected)
-    check_page(check, report)
-    check_heard(check, report, expected, TYPED_LINES)
-    print(f"{report['browserVersion']}: first prompt after {report['firstPromptMs']} ms")
-    check.that(report["firstPromptMs"] <= FIRST_PROMPT_LIMIT_MS,
-               f"the first prompt showed after {report['firstPromptMs']} ms")
-    screen = common.screen(expected, TYPED_LINES).decode("ascii")
-    check.that(report["screen"] == screen, f"the page shows {report['screen']!r}, not {screen!r}")
-    check.that(report["statusLine"] == END_NOTICE, f"the page says {report['statusLine']!r}")
-    check.that("Rozbitek" in report["title"], f"the page's title is {report['title']!r}")
-    check.that(report["input"]["placeholder"] != "", "after the game the reply does not say Enter starts another")
-    check.that(report["focusRingWhole"] is True, "the reply's focus ring is cut by the text around it")
-    check.that(SAVED_NAME.fullmatch(report["saved"]["name"]), f"the saved game is named {report['saved']['name']!r}")
-    check.same(screen.encode("ascii"), base64.b64decode(report["saved"]["bytes"]), "the saved game")
-    check.same(common.opening(), base64.b64decode(report["again"]["output"]), "the new game's first screen")
-    check.that(report["again"]["input"]["label"] == common.PROMPT.decode("ascii"),
-               f"the reply is labelled {report['again']['input']['label']!r}, not by the game's prompt")
+def typed_session(language=None):
+    def typed(check, play_page):
+        report = play_page({"scenario": "typed_session", "keys": TYPED_KEYS, "again": True,
+                            **({"page": f"{language}/"} if language else {})})
+        check_opening_kept(check, report)
+        expected = common.Case(TYPED_TRANSCRIPT, language=language).expected
+        asked = common.prompt(language)
+        check_game(check, report, expected)
+        check_page(check, report, language)
+        check_languages(check, report, language, report["siteUrl"])
+        check_heard(check, report, expected, TYPED_LINES, language)
+        print(f"{report['browserVersion']}: first prompt after {report['firstPromptMs']} ms")
+        check.that(report["firstPromptMs"] <= FIRST_PROMPT_LIMIT_MS,
+                   f"the first prompt showed after {report['firstPromptMs']} ms")
+        screen = common.screen(expected, TYPED_LINES, asked).decode("ascii")
+        check.that(report["screen"] == screen, f"the page shows {report['screen']!r}, not {screen!r}")
+        check.that(report["statusLine"] == end_notice(language), f"the page says {report['statusLine']!r}")
+        check.that("Rozbitek" in report["title"], f"the page's title is {report['title']!r}")
+        hint = page_words(language)[(None, "Enter: nowa gra")] if language else "Enter: nowa gra"
+        check.that(report["input"]["placeholder"] == hint,
+                   f"after the game the reply says {report['input']['placeholder']!r}, not that Enter starts another")
+        check.that(report["focusRingWhole"] is True, "the reply's focus ring is cut by the text around it")
+        check.that(SAVED_NAME.fullmatch(report["saved"]["name"]), f"the saved game is named {report['saved']['name']!r}")
+        check.same(screen.encode("ascii"), base64.b64decode(report["saved"]["bytes"]), "the saved game")
+        check.same(common.opening(language), base64.b64decode(report["again"]["output"]), "the new game's first screen")
+        check.that(report["again"]["input"]["label"] == asked.decode("ascii"),
+                   f"the reply is labelled {report['again']['input']['label']!r}, not by the game's prompt")
+    typed.__doc__ = ("Typed key by key: the game gets the edited lines, the page shows them echoed and"
+                     " speaks each answer once, says the game is over in plain words, and Enter starts a"
+                     " new game" + (f"; on the page in {language}, every word of it and of the game in"
+                                    " that language, and its links to the other languages' pages" if language else "")
+                     + ".")
+    return typed
 
 
 def inserted_text(check, play_page):
@@ -310,10 +373,11 @@ def check_pasted(check, report):
         check.that(heap <= MOST_HEAP_BYTES, f"the page's heap holds {heap} bytes")
 
 
-def accessible(phone):
+def accessible(phone, language=None):
     def check_rules(check, play_page):
-        report = play_page({"scenario": "accessible", "phone": phone, "themes": page_themes(play_page.keywords["site"])})
-        check_page(check, report)
+        report = play_page({"scenario": "accessible", "phone": phone, "themes": page_themes(play_page.keywords["site"]),
+                            **({"page": f"{language}/"} if language else {})})
+        check_page(check, report, language)
         check.that(not report.get("installability"), f"the page cannot be installed: {report.get('installability')}")
         for violation in report["axe"]:
             check.that(False, f"axe, {violation['theme']}: {violation['id']}: {violation['help']}: {violation['nodes']}")
@@ -322,8 +386,9 @@ def accessible(phone):
         # page's own, and the same one sent by the server as a header.
         check.that(not refused["scriptRan"] and not refused["styled"] and len(set(refused["violations"])) == 2,
                    f"a script and a style written into the page were not both refused: {refused}")
-    check_rules.__doc__ = (f"axe-core finds nothing against the page on a {'phone' if phone else 'desktop'}, in every theme,"
-                           " and the page's policy refuses what it does not name.")
+    check_rules.__doc__ = (f"axe-core finds nothing against the page{f' in {language}' if language else ''} on a"
+                           f" {'phone' if phone else 'desktop'}, in every theme, and the page's policy refuses what"
+                           " it does not name.")
     return check_rules
 
 
@@ -357,6 +422,38 @@ def page_of_another_game(check, play_page):
     report = play_page({"scenario": "piped", "replies": list(case.replies), "pageOfAnotherGame": True})
     check_game(check, report, case.expected)
     check.that(report["loadsInTab"] == 2, f"the page was loaded {report['loadsInTab']} times, not twice")
+
+
+def offline_across_languages(first, then):
+    def played(check, play_page):
+        case = common.Case("status_report", language=then)
+        folder = lambda language: f"{language}/" if language else "./"
+        report = play_page({"scenario": "offline", "replies": list(case.replies), "firstPage": folder(first),
+                            "page": folder(then)})
+        check_game(check, report, case.expected)
+    played.__doc__ = (f"Once the page in {first or 'Polish'} is opened, the page in {then or 'Polish'} opens and"
+                      " plays too with the network gone: one worker keeps the pages of every language.")
+    return played
+
+
+def kept_per_page(language):
+    def kept(check, play_page):
+        report = play_page({"scenario": "kept_per_page", "other": f"{language}/"})
+        check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
+        rested = common.Case("rest_then_report").expected.split(common.PROMPT)
+        polish = common.PROMPT.join(rested[:2]) + common.PROMPT
+        theirs = common.Case("status_report", language=language).expected.split(common.prompt(language))
+        opening = common.opening(language).decode("ascii")
+        other = (common.prompt(language).join(theirs[:2]) + common.prompt(language)).decode("ascii")
+        check.that(report["otherOpened"]["screen"] == opening,
+                   f"the {language} page opened with {report['otherOpened']['screen']!r}, not its own new game")
+        check.that(report["polishAfter"]["screen"] == polish.decode("ascii"),
+                   f"after a reload the Polish page shows {report['polishAfter']['screen']!r}")
+        check.that(report["otherAfter"]["screen"] == other,
+                   f"after a reload the {language} page shows {report['otherAfter']['screen']!r}")
+    kept.__doc__ = (f"The Polish page and the page in {language} keep a game each: one opened beside a game of"
+                    " the other starts its own, and a reload brings each its own back.")
+    return kept
 
 
 def new_version(check, play_page):
@@ -705,7 +802,11 @@ CASES = {
     "contrast_forced_colors": contrast({"forced-colors": "active"}, every_theme=False),
     "colours_follow_system": colours_follow_system,
     "repeat_answer": repeat_answer,
-    "typed_session": typed_session,
+    "typed_session": typed_session(),
+    **{f"typed_session_{language}": typed_session(language) for language in common.languages()},
+    **{f"offline_{language}_after_polish": offline_across_languages(None, language) for language in common.languages()},
+    **{f"offline_polish_after_{language}": offline_across_languages(language, None) for language in common.languages()},
+    **{f"kept_per_page_{language}": kept_per_page(language) for language in common.languages()},
     "inserted_text": inserted_text,
     "without_script": without_script,
     "replies_before_the_game": replies_before_the_game(phone=False),
@@ -719,6 +820,8 @@ CASES = {
     "paste_many_lines": paste_many_lines,
     "accessible_desktop": accessible(phone=False),
     "accessible_phone": accessible(phone=True),
+    **{f"accessible_desktop_{language}": accessible(False, language) for language in common.languages()},
+    **{f"accessible_phone_{language}": accessible(True, language) for language in common.languages()},
     "first_visit": first_visit,
     "offline": offline,
     "new_version": new_version,

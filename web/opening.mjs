@@ -4,17 +4,19 @@
 // paint already shows the game. The page's own game is run under Node with no
 // reply; what it wrote when it first asks for one is the opening.
 //
-// usage: node opening.mjs GAME_FOLDER OUTPUT
+// usage: node opening.mjs GAME_FOLDER OUTPUT [OPTION...]
 // GAME_FOLDER holds the page's rozbitek.js and rozbitek.wasm; OUTPUT gets
 // {"paragraph": HTML, "prompt": HTML}: the log's first paragraph and the
-// prompt beside the reply.
+// prompt beside the reply. The OPTIONs are the game's, as the page starts it
+// (--lang=CODE for a page in another language than Polish).
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import vm from 'node:vm';
 import { Lines, leftOut, rules, shortened } from './page/lines.js';
 import { LONGEST_SHOWN_PROMPT } from './page/text.js';
+import { commandLine } from './page/command-line.js';
 
-const [folder, output] = process.argv.slice(2);
+const [folder, output, ...options] = process.argv.slice(2);
 
 // The loader is built for a page; it asks the page's location only for where
 // its WebAssembly is, which is handed to it here.
@@ -45,7 +47,7 @@ const opening = await new Promise((resolve, reject) => {
       WebAssembly.instantiate(wasm, imports).then(({ instance, module }) => receive(instance, module), reject);
       return {};
     },
-  }).then((game) => game.ccall('main', 'number', [], [], { async: true }))
+  }).then((game) => game.ccall('main', 'number', ['number', 'number'], commandLine(game, options), { async: true }))
     .then((status) => reject(new Error(`the game ended (status ${status}) without asking for a reply`)), reject);
 });
 

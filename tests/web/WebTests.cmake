@@ -17,6 +17,8 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/bench/web/node_modules/lighthouse/package.json)
 endif()
 
 add_transcript_tests(PREFIX wasm.transcript LABEL wasm TIMEOUT 60 NEEDS node)
+add_driver_tests(wasm.language ${ROZBITEK_TESTS_DIR}/run_language_case.py TIMEOUT 150 LABEL wasm NEEDS node
+                 ARGS ${ROZBITEK_GAME})
 add_driver_tests(wasm.streams ${ROZBITEK_TESTS_DIR}/run_stream_case.py TIMEOUT 150 LABEL wasm
                  NEEDS node OPTIONS --platform wasm ARGS --huge-time-limit 60 --memory-limit-mib 0
                  -- ${ROZBITEK_GAME})

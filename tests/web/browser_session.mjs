@@ -16,7 +16,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { CHROMIUM_FLAGS, DESKTOP, PHONE, readRequest } from './browser.mjs';
+import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, PHONE, readRequest } from './browser.mjs';
 
 const WAIT_MS = 60000;
 
@@ -71,7 +71,7 @@ async function launch(request) {
     // Firefox turns JavaScript off for the whole browser, at launch.
     if (request.scenario === 'without_script') prefs['javascript.enabled'] = false;
     return puppeteer.launch({ browser: 'firefox', executablePath: request.executable, headless: true,
-      extraPrefsFirefox: prefs });
+      extraPrefsFirefox: { ...FIREFOX_LANGUAGES, ...prefs } });
   }
   const browser = await puppeteer.launch({ browser: 'chrome', executablePath: request.executable, headless: true,
     args: CHROMIUM_FLAGS });
@@ -188,6 +188,10 @@ function listen() {
   }
 }
 
+// The page played: the Polish one at the site's top, or the one in
+// request.page's folder ('en/').
+const pageUrl = (request) => new URL(request.page || './', request.url).href;
+
 // Opens the page and waits for the game's first prompt; gives the page and the
 // time from opening to that prompt.
 async function open(browser, request) {
@@ -213,7 +217,7 @@ async function open(browser, request) {
     });
   }
   const opened = Date.now();
-  const navigated = page.goto(request.url);
+  const navigated = page.goto(pageUrl(request));
   if (request.beforeScript) {
     // Drawn, with the page's own first script run and its script not yet.
     await page.waitForFunction(() => window.rozbitekEarly && !window.rozbitek && document.getElementById('keys'),
@@ -281,6 +285,11 @@ function gameState() {
     windowWidth: window.innerWidth,
     coarsePointer: matchMedia('(pointer: coarse)').matches,
     focused: document.activeElement.id || document.activeElement.tagName,
+    // The page's language, its pages in every language, and its links to the others.
+    language: { lang: document.documentElement.lang,
+      alternates: [...document.querySelectorAll('link[rel="alternate"]')].map((link) => [link.hreflang, link.href]),
+      choices: [...document.querySelectorAll('footer a')].map((link) => ({ href: link.href,
+        hreflang: link.hreflang, lang: link.lang, text: link.textContent })) },
     // Every text the page itself shows or names a control with, outside the game.
     pageTexts: [...document.querySelectorAll('body *')]
       .filter((element) => !element.closest('#log, #prompt, script, style'))
@@ -544,7 +553,8 @@ async function startAgain(page, request) {
   await until(page, 'newGameWaits');
 }
 
-const footerOf = (page) => page.evaluate(() => document.querySelector('footer').textContent);
+// The release a page names in its footer, before the links to its other languages.
+const footerOf = (page) => page.evaluate(() => document.querySelector('footer').firstChild.textContent);
 
 // How the new version's worker, if there is one, ended: installed and
 // activated, or failed ("redundant"); and the site's caches then.
@@ -599,7 +609,8 @@ const SCENARIOS = {
     const [page, firstPromptMs] = await open(browser, request);
     await page.click('#reply');
     for (const key of request.keys) await page.keyboard.press(key);
-    const report = { firstPromptMs, ...(await finished(page, request)), saved: await saved(page, request) };
+    const report = { firstPromptMs, siteUrl: request.url, ...(await finished(page, request)),
+      saved: await saved(page, request) };
     if (request.again) {
       await page.keyboard.press('Enter');
       await until(page, 'newGameWaits');
@@ -651,7 +662,7 @@ const SCENARIOS = {
     page.setDefaultNavigationTimeout(WAIT_MS * (request.timeFactor || 1));
     await page.setViewport(viewportOf(request));
     if (request.browser === 'chromium') await page.setJavaScriptEnabled(false);
-    await page.goto(request.url, { waitUntil: 'load' });
+    await page.goto(pageUrl(request), { waitUntil: 'load' });
     return page.evaluate(() => {
       const shown = (element) => Boolean(element) && element.checkVisibility();
       const notice = [...document.querySelectorAll('main p')].find((p) => /JavaScript/.test(p.textContent));
@@ -950,6 +961,21 @@ const SCENARIOS = {
     return { games, pageErrors: page.errors };
   },
 
+  // {other}: a game played on the Polish page, and one on the page in the folder OTHER in
+  // another tab, each then reloaded
+  async kept_per_page(browser, request) {
+    const [polish] = await open(browser, request);
+    await feedOne(polish, [...Buffer.from('2\n')]);
+    const [other] = await open(browser, { ...request, page: request.other });
+    const otherOpened = await other.evaluate(shownAndKept);
+    await feedOne(other, [...Buffer.from('1\n')]);
+    await reopened(polish);
+    const polishAfter = await polish.evaluate(shownAndKept);
+    await reopened(other);
+    const otherAfter = await other.evaluate(shownAndKept);
+    return { otherOpened, polishAfter, otherAfter, pageErrors: [...polish.errors, ...other.errors] };
+  },
+
   // a game kept over a reload, then "Nowa gra" and an ended game; with refuseStorage, the site's
   // storage refused
   async forget_kept_game(browser, request) {
@@ -981,9 +1007,10 @@ const SCENARIOS = {
     }) };
   },
 
-  // opens the page, cuts the network (GET /__offline), opens it again
+  // opens the page (or with firstPage, the page in that folder), cuts the network (GET
+  // /__offline), opens the page again
   async offline(browser, request) {
-    const [first] = await open(browser, request);
+    const [first] = await open(browser, { ...request, page: request.firstPage || request.page });
     await first.evaluate(() => navigator.serviceWorker.ready);
     await until(first, 'workerControls');
     await first.close();
@@ -998,7 +1025,7 @@ const SCENARIOS = {
   async new_version(browser, request) {
     const [first] = await open(browser, request);
     const before = await first.evaluate(() => navigator.serviceWorker.ready
-      .then(() => document.querySelector('footer').textContent));
+      .then(() => document.querySelector('footer').firstChild.textContent));
     await until(first, 'workerControls');
     // Another site on the same host keeps caches of its own, which must stay.
     await first.evaluate((names) => Promise.all(names.map((name) => caches.open(name))), request.othersCaches);
@@ -1008,7 +1035,7 @@ const SCENARIOS = {
     let page = null;
     for (let visit = 0; visit < 6; visit++) {
       [page] = await open(browser, request);
-      seen.push(await page.evaluate(() => document.querySelector('footer').textContent));
+      seen.push(await footerOf(page));
       if (seen.at(-1) !== before) break;
       // The page looks for a new version as it opens; one found is fetched in
       // full before the page goes, and then waits until no page of the old

@@ -1,5 +1,5 @@
-# The site, every file of SITE together, must stay under LIMIT bytes.
-file(GLOB files ${SITE}/*)
+# The site, every file of SITE and its folders together, must stay under LIMIT bytes.
+file(GLOB_RECURSE files ${SITE}/*)
 set(total 0)
 foreach(file IN LISTS files)
   file(SIZE ${file} size)

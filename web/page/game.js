@@ -4,7 +4,10 @@
 // page_stdio.js's: once the game is stopped it reads the end of its input,
 // writes nowhere, and is never woken again.
 
-const WASM = 'rozbitek.wasm';
+import { commandLine } from './command-line.js';
+import { siteFolder } from './site.js';
+
+const WASM = new URL('rozbitek.wasm', siteFolder).href;
 // The longest the game plays on without letting the page answer the player,
 // however much was handed to it (a browser's long task). A test may ask for
 // shorter turns (window.rozbitekLongestPlayMs, before the page starts), so
@@ -41,13 +44,14 @@ export function compileGame() {
 // The digest of the game compiled, once known; null where it could not be read.
 export const compiledDigest = () => (compileGame(), digest);
 
-// `onOutput(text, bytes)` and `onError(bytes)` take what the game writes;
-// `onTurn()` comes whenever it has played as far as it can for now, and
-// `onWaiting()` when it then waits with nothing handed to it, which the
-// owner may answer at once by handing it more.
+// `options` are the game's command line after its name; `onOutput(text,
+// bytes)` and `onError(bytes)` take what the game writes; `onTurn()` comes
+// whenever it has played as far as it can for now, and `onWaiting()` when it
+// then waits with nothing handed to it, which the owner may answer at once
+// by handing it more.
 export class Game {
-  constructor({ onOutput, onError, onTurn, onWaiting, longestPlayMs = LONGEST_PLAY_MS }) {
-    Object.assign(this, { onOutput, onError, onTurn, onWaiting, longestPlayMs });
+  constructor({ options = [], onOutput, onError, onTurn, onWaiting, longestPlayMs = LONGEST_PLAY_MS }) {
+    Object.assign(this, { options, onOutput, onError, onTurn, onWaiting, longestPlayMs });
     this.queued = [];
     this.inputEnded = false;
     this.over = false;
@@ -102,7 +106,8 @@ export class Game {
         return null;
       }
       loaded = true;
-      status = await instance.ccall('main', 'number', [], [], { async: true });
+      status = await instance.ccall('main', 'number', ['number', 'number'], commandLine(instance, this.options),
+        { async: true });
     } catch (error) {
       status = null;
       failure = error;

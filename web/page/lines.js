@@ -3,6 +3,7 @@
 // player sent after it, and what the game has written since. An answer is
 // every whole line written since the last; its unfinished last line is the
 // next prompt.
+import { pageLanguage, words } from './words.js';
 
 // A line of hyphens alone is a rule under a heading: decoration, shown but
 // not read aloud.
@@ -101,11 +102,23 @@ export function shortened(text, longest) {
   return parts;
 }
 
-// "pominięto 1 znak", "2 znaki", "5 znaków", as Polish counts them.
+// "pominięto 1 znak", "2 znaki", "5 znaków": the count, and its words in the
+// form that the page's language takes for that count, by the plural
+// categories of the Unicode CLDR (Intl.PluralRules). Every category has its
+// words, so that any language finds the forms it counts with.
 export function leftOut(count) {
-  const tens = count % 100;
-  const ones = count % 10;
-  const noun = count === 1 ? 'znak'
-    : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? 'znaki' : 'znaków';
-  return `pominięto ${count.toLocaleString('pl-PL')} ${noun}`;
+  const forms = {
+    // TRANSLATORS: the mark of characters left out of a very long line, for
+    // a count of CLDR's plural category zero; {0} is the count. Give each
+    // category your language counts with its form, and the others the form
+    // of "other".
+    zero: words('pominięto {0} znaków', 'characters left out, CLDR plural category zero'),
+    one: words('pominięto {0} znak', 'characters left out, CLDR plural category one'),
+    two: words('pominięto {0} znaki', 'characters left out, CLDR plural category two'),
+    few: words('pominięto {0} znaki', 'characters left out, CLDR plural category few'),
+    many: words('pominięto {0} znaków', 'characters left out, CLDR plural category many'),
+    other: words('pominięto {0} znaku', 'characters left out, CLDR plural category other'),
+  };
+  const form = forms[new Intl.PluralRules(pageLanguage()).select(count)] || forms.other;
+  return form.replace('{0}', count.toLocaleString(pageLanguage()));
 }

@@ -10,10 +10,16 @@ import { Record, save } from './record.js';
 import { createRelease } from './release.js';
 import { createReply, FIELDS } from './reply.js';
 import { connectSettings } from './settings.js';
-import { STALE_NOTICE, copyAsText, createText, endNotice } from './text.js';
+import { copyAsText, createText, endNotice, staleNotice } from './text.js';
+import { useWords } from './words.js';
 
 
 const byId = (id) => document.getElementById(id);
+// The page's language, and its words where they are not the Polish of the code.
+const language = document.documentElement.lang;
+useWords(language, byId('words') ? JSON.parse(byId('words').textContent) : {});
+// The game speaks the page's language; Polish, its own, needs no option.
+const gameOptions = language === 'pl' ? [] : [`--lang=${language}`];
 const main = document.querySelector('main');
 const log = byId('log');
 const reply = byId('reply');
@@ -139,7 +145,7 @@ function showStale(from) {
   text.clear(from.record);
   hooks.stale = true;
   replyLine.hint(true);
-  text.tell(STALE_NOTICE);
+  text.tell(staleNotice());
 }
 
 // Once the game brought back has played every kept reply, it plays on only
@@ -224,6 +230,7 @@ async function newGame(restore = false) {
   const found = await kept.start(restore);
   starting = hooks.starting = false;
   const playing = new Game({
+    options: gameOptions,
     onOutput(written, bytes) {
       hooks.wrote(bytes);
       text.written(written);

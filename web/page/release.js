@@ -3,6 +3,7 @@
 // first visit fetching each file once. A new release, once the worker serves
 // this page (which may be before the page has even run), is opened at the
 // next start of a game: the game under way plays on.
+import { siteFolder } from './site.js';
 
 // How long a new game waits for the worker to say which release it serves,
 // for the server to say whether there is a new one, and for a new release
@@ -55,7 +56,7 @@ export function createRelease(release) {
       }
       offered = true;
       lookForNewer();
-      workers.register('sw.js')
+      workers.register(new URL('sw.js', siteFolder))
         .then((registration) => (workers.controller ? registration.update() : null))
         .catch(() => {});
       // A page opened while the worker was still being installed (a reload

@@ -3,6 +3,7 @@
 // line, Ctrl+D on a line sends it without its end and on an empty line ends
 // the input. Typing always reaches the reply, wherever the player is.
 import { createKeys } from './keys.js';
+import { words } from './words.js';
 
 // The page's controls, which keep their own clicks; of them, the fields keep
 // their keys and pastes too.
@@ -215,6 +216,7 @@ export function createReply({ form, reply, keys, touchFirst, playing, onLine, on
     focus,
     clear: () => { reply.value = ''; },
     // Once a game has ended, Enter starts a new one, which the reply says.
-    hint: (ended) => { reply.placeholder = ended ? 'Enter: nowa gra' : ''; },
+    // TRANSLATORS: shown in the empty reply once a game has ended.
+    hint: (ended) => { reply.placeholder = ended ? words('Enter: nowa gra') : ''; },
   };
 }

@@ -5,6 +5,7 @@
 // more; the end of a game is told in the status line.
 import { Lines, leftOut, rules, shortened } from './lines.js';
 import { lastLines } from './record.js';
+import { words } from './words.js';
 
 // Characters of the game shown on the page, as a terminal keeps a few
 // thousand rows: enough to read a long game back, never enough to slow it.
@@ -17,21 +18,23 @@ export const LONGEST_SHOWN_PROMPT = 80;
 // The end of a game is told a moment after its last answer, so that the two
 // are never read aloud out of order.
 const END_NOTICE_DELAY_MS = 100;
-const END_NOTICE = ' Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.';
-export const STALE_NOTICE = 'Tę grę zaczęto we wcześniejszej wersji Rozbitka i nie da się jej w tej dokończyć;'
-  + ' „Zapisz” zachowa ją w pliku.' + END_NOTICE;
+// TRANSLATORS: follows every notice of a game's end, after a blank; the
+// names in quotes are those of the page's key and button.
+const endOfNotice = () => words(' Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.');
+export const staleNotice = () => words('Tę grę zaczęto we wcześniejszej wersji Rozbitka i nie da się jej'
+  + ' w tej dokończyć; „Zapisz” zachowa ją w pliku.') + endOfNotice();
 
 // What the status line says as a game ends: its end, or why it could not go on.
 export function endNotice({ status, loaded, failure }) {
-  let notice = 'Koniec gry.';
+  let notice = words('Koniec gry.');
   if (!loaded) {
     // A game that came, but not whole, is a release still being published.
-    notice = failure instanceof TypeError ? 'Nie udało się wczytać gry: sprawdź połączenie z siecią.'
-      : 'Trwa publikowanie nowej wersji gry: spróbuj ponownie za chwilę.';
+    notice = failure instanceof TypeError ? words('Nie udało się wczytać gry: sprawdź połączenie z siecią.')
+      : words('Trwa publikowanie nowej wersji gry: spróbuj ponownie za chwilę.');
   } else if (status !== 0) {
-    notice = 'Gra przerwana: konsola zawiodła.';
+    notice = words('Gra przerwana: konsola zawiodła.');
   }
-  return notice + END_NOTICE;
+  return notice + endOfNotice();
 }
 
 // `onAnswer()` follows each answer shown; `onOpening(same)` the

@@ -31,8 +31,12 @@ except ImportError:  # the cases can still be listed; CMake runs none without pe
     pexpect = None
 
 CHANGELOG = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "debian", "changelog")
-# What the launcher says once the game is over, while it waits for Enter.
-CLOSING = "Nacisnij Enter, aby zamknac okno."
+# What the launcher says once the game is over, while it waits for Enter, in
+# the language the game was asked to speak.
+CLOSING = {None: "Nacisnij Enter, aby zamknac okno.", "en": "Press Enter to close the window."}
+# The entry's action that plays the game in English, and its names.
+ENGLISH_ACTION = "Desktop Action english"
+ENGLISH_NAMES = {"Name": "Play in English", "Name[pl]": "Zagraj po angielsku"}
 QUIET = 1 * common.TIME_FACTOR  # seconds during which the window must stay open
 
 
@@ -63,13 +67,14 @@ class Installed:
         entry.optionxform = str
         entry.read(self.entry_path)
         self.entry = entry["Desktop Entry"]
+        self.actions = {name: entry[name] for name in entry.sections() if name.startswith("Desktop Action ")}
 
     def under_root(self, path):
         return os.path.join(self.root, path.lstrip("/"))
 
-    def command(self):
-        """The entry's command, as a desktop runs it, from under ROOT."""
-        arguments = shlex.split(self.entry["Exec"])
+    def command(self, action=None):
+        """The entry's command, or its ACTION's, as a desktop runs it, from under ROOT."""
+        arguments = shlex.split((self.actions[action] if action else self.entry)["Exec"])
         return [self.under_root(arguments[0]), *arguments[1:]]
 
 
@@ -83,8 +88,8 @@ def validated(check, command, what, faults):
 
 def entry_is_valid(check, installed):
     """desktop-file-validate finds nothing; the entry opens a terminal among the games,
-    names and describes the game in Polish and in English, and its icon and command are
-    installed with it."""
+    names and describes the game in Polish and in English, its action plays it in English,
+    and its icon and command are installed with it."""
     # It says nothing of a clean entry, and hints at what would be better.
     validated(check, ["desktop-file-validate", installed.entry_path], "the desktop entry", r".")
     entry = installed.entry
@@ -98,11 +103,20 @@ def entry_is_valid(check, installed):
     check.that(os.path.isfile(icon), f"the entry's icon {entry.get('Icon')!r} is not installed as {icon}")
     launcher = installed.command()[0]
     check.that(os.access(launcher, os.X_OK), f"the entry's command {launcher} is not installed, or cannot be run")
+    listed = entry.get("Actions", "").rstrip(";").split(";")
+    check.that(listed == [ENGLISH_ACTION.split()[-1]] and ENGLISH_ACTION in installed.actions,
+               f"the entry's actions are {listed}, {sorted(installed.actions)}: not one to play in English")
+    if ENGLISH_ACTION in installed.actions:
+        action = installed.actions[ENGLISH_ACTION]
+        for key, name in ENGLISH_NAMES.items():
+            check.that(action.get(key) == name, f"the action's {key} is {action.get(key)!r}, not {name!r}")
+        check.that(installed.command(ENGLISH_ACTION) == [launcher, "--lang=en"],
+                   f"the action runs {installed.command(ENGLISH_ACTION)}, not the launcher with --lang=en")
 
 
 def metainfo_is_valid(check, installed):
     """appstreamcli finds nothing wrong with what software centres show, which names the
-    entry, the game's program and this version."""
+    entry, the game's program, this version and every language the game speaks."""
     # Errors and warnings fail; a note that the reserved .example domain is
     # unknown to it does not.
     validated(check, ["appstreamcli", "validate", "--no-net", installed.metainfo_path], "the metainfo", r"[EW]: ")
@@ -115,6 +129,8 @@ def metainfo_is_valid(check, installed):
     with open(CHANGELOG) as changelog:
         version = re.match(r"rozbitek \(([^)]+)\)", changelog.readline()).group(1)
     check.that(f'<release version="{version}"' in text, f"the metainfo's release is not version {version}")
+    languages = re.findall(r'<lang percentage="100">([^<]+)</lang>', text)
+    check.that(languages == ["pl", *common.languages()], f"the metainfo lists the languages {languages}")
 
 
 def menu_window_waits_for_enter(check, installed):
@@ -125,16 +141,22 @@ def menu_window_waits_for_enter(check, installed):
         window_waits(check, installed, {**os.environ, "PATH": path}, f"with PATH={path}")
 
 
-def window_waits(check, installed, environment, how):
-    command = installed.command()
+def english_window_waits_for_enter(check, installed):
+    """The entry's action "Play in English" plays the game in English, and its window asks
+    for Enter in English too."""
+    window_waits(check, installed, os.environ, "playing in English", "en")
+
+
+def window_waits(check, installed, environment, how, language=None):
+    command = installed.command(ENGLISH_ACTION if language == "en" else None)
     window = pexpect.spawn(command[0], command[1:], encoding="ascii", timeout=3 * common.TIME_FACTOR,
                            env=environment)
     window.logfile_read = shown = io.StringIO()
     try:
-        window.expect_exact(common.PROMPT.decode("ascii"))
+        window.expect_exact(common.prompt(language).decode("ascii"))
         window.send("0\r")
-        window.expect_exact(common.farewell().decode("ascii").replace("\n", "\r\n"))
-        window.expect_exact(CLOSING)
+        window.expect_exact(common.farewell(language).decode("ascii").replace("\n", "\r\n"))
+        window.expect_exact(CLOSING[language])
         check.that(window.expect([pexpect.TIMEOUT, pexpect.EOF], timeout=QUIET) == 0,
                    "the window closed without waiting for Enter")
         window.send("\r")
@@ -145,7 +167,8 @@ def window_waits(check, installed, environment, how):
     check.that(window.exitstatus == 0, f"{how}: the launcher ended with status {window.exitstatus}")
 
 
-CASES = {case.__name__: case for case in (entry_is_valid, metainfo_is_valid, menu_window_waits_for_enter)}
+CASES = {case.__name__: case for case in (entry_is_valid, metainfo_is_valid, menu_window_waits_for_enter,
+                                          english_window_waits_for_enter)}
 
 
 def play(check, name, arguments):

@@ -36,6 +36,8 @@ else()
 endif()
 
 add_transcript_tests(PREFIX wine.transcript LABEL wine TIMEOUT 60 NEEDS wine OPTIONS --crlf)
+add_driver_tests(wine.language ${ROZBITEK_TESTS_DIR}/run_language_case.py TIMEOUT 300 LABEL wine NEEDS wine
+                 OPTIONS --crlf ARGS ${ROZBITEK_GAME})
 add_driver_tests(wine.streams ${ROZBITEK_TESTS_DIR}/run_stream_case.py TIMEOUT 150 LABEL wine
                  NEEDS wine OPTIONS --platform wine
                  ARGS --time-limit 30 --huge-time-limit 60 --memory-limit-mib 0 -- ${ROZBITEK_GAME})
@@ -47,12 +49,13 @@ add_test_needing(wine.imports_only_windows LABELS wine TIMEOUT 30 NEEDS objdump
 add_test_needing(wine.zip LABELS wine TIMEOUT 120
                  COMMAND ${CMAKE_COMMAND} -DZIP=${ROZBITEK_WINDOWS_ZIP} -P ${CMAKE_CURRENT_SOURCE_DIR}/check_zip.cmake)
 
-# A double-click through Zagraj.cmd waits for a key; the game alone never does.
+# A double-click through Zagraj.cmd or "Play in English.cmd" waits for a key;
+# the game alone never does.
 set(launcher_folder ${CMAKE_CURRENT_BINARY_DIR}/launcher)
 add_custom_target(launcher_folder ALL
                   COMMAND ${CMAKE_COMMAND} -E make_directory ${launcher_folder}
                   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:rozbitek> ${CMAKE_CURRENT_BINARY_DIR}/Zagraj.cmd
-                          ${launcher_folder}
+                          "${CMAKE_CURRENT_BINARY_DIR}/Play in English.cmd" ${launcher_folder}
                   DEPENDS rozbitek VERBATIM)
 add_driver_tests(wine.launcher ${CMAKE_CURRENT_SOURCE_DIR}/run_launcher_case.py TIMEOUT 120 LABEL wine
                  NEEDS wine ARGS ${launcher_folder} ${CMAKE_CROSSCOMPILING_EMULATOR})

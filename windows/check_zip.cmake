@@ -1,6 +1,6 @@
 # The zip for Windows that `make windows-package` leaves, ZIP, holds exactly
-# rozbitek.exe, LICENSE, README.txt and Zagraj.cmd in a folder of its own; the
-# texts have Windows line ends throughout.
+# rozbitek.exe, LICENSE, README.txt, Zagraj.cmd and "Play in English.cmd" in a
+# folder of its own; the texts have Windows line ends throughout.
 set(zips ${ZIP})
 cmake_path(GET ZIP PARENT_PATH WORK)
 set(WORK ${WORK}/zip-check)
@@ -9,11 +9,12 @@ file(ARCHIVE_EXTRACT INPUT ${zips} DESTINATION ${WORK}/unpacked)
 file(GLOB_RECURSE entries RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)
 list(SORT entries)
 cmake_path(GET zips STEM LAST_ONLY folder)
-set(expected ${folder}/LICENSE ${folder}/README.txt ${folder}/Zagraj.cmd ${folder}/rozbitek.exe)
+set(expected ${folder}/LICENSE "${folder}/Play in English.cmd" ${folder}/README.txt ${folder}/Zagraj.cmd
+             ${folder}/rozbitek.exe)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "the zip holds ${entries}, not ${expected}")
 endif()
-foreach(text LICENSE README.txt Zagraj.cmd)
+foreach(text LICENSE README.txt Zagraj.cmd "Play in English.cmd")
   file(READ ${WORK}/unpacked/${folder}/${text} bytes HEX)
   # Hex digits pair up from the start: a line feed is "0a" at an even offset.
   string(REGEX MATCHALL "([0-9a-f][0-9a-f])" pairs "${bytes}")

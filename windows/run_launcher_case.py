@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""What a Windows player meets: the game double-clicked through Zagraj.cmd
-waits for a key before its window closes; rozbitek.exe itself never waits.
+"""What a Windows player meets: the game double-clicked through Zagraj.cmd, or
+in English through "Play in English.cmd", waits for a key before its window
+closes; rozbitek.exe itself never waits.
 
 usage: run_launcher_case.py --list
        run_launcher_case.py CASE FOLDER EMULATOR...
 
-FOLDER holds rozbitek.exe and Zagraj.cmd side by side, as the zip does;
+FOLDER holds rozbitek.exe and the launchers side by side, as the zip does;
 EMULATOR is what runs a Windows program here (wine, with its prefix).
 """
 
@@ -60,22 +61,25 @@ class Running:
         self.reader.join(5)
 
 
-def double_click_waits_for_a_key(check, folder, emulator):
-    """Through Zagraj.cmd the game plays as always, then its window waits for a key."""
-    game = Running([*emulator, "cmd", "/c", "Zagraj.cmd"], folder)
-    try:
-        game.type(b"0\r\n")
-        farewell = common.farewell().replace(b"\n", b"\r\n")
-        if (check.that(game.shows(farewell), f"the game did not say goodbye; it showed {game.output!r}")
-                and check.that(not game.ended(STILL_SECONDS), "the window closed without waiting for a key")):
-            game.type(b"x\r\n")
-            check.that(game.ended(WAIT_SECONDS), "a key did not close the window")
-            check.that(game.process.returncode == 0, f"Zagraj.cmd ended with status {game.process.returncode}")
-        expected = common.Case("leave_at_once").expected_with(b"\r\n")
-        check.that(game.output.startswith(expected),
-                   f"the window did not show the game as it plays: {game.output!r}")
-    finally:
-        game.stop()
+def double_clicked(launcher, language=None):
+    def case(check, folder, emulator):
+        game = Running([*emulator, "cmd", "/c", launcher], folder)
+        try:
+            game.type(b"0\r\n")
+            farewell = common.farewell(language).replace(b"\n", b"\r\n")
+            if (check.that(game.shows(farewell), f"the game did not say goodbye; it showed {game.output!r}")
+                    and check.that(not game.ended(STILL_SECONDS), "the window closed without waiting for a key")):
+                game.type(b"x\r\n")
+                check.that(game.ended(WAIT_SECONDS), "a key did not close the window")
+                check.that(game.process.returncode == 0, f"{launcher} ended with status {game.process.returncode}")
+            expected = common.Case("leave_at_once", language=language).expected_with(b"\r\n")
+            check.that(game.output.startswith(expected),
+                       f"the window did not show the game as it plays: {game.output!r}")
+        finally:
+            game.stop()
+    case.__doc__ = (f"Through {launcher} the game plays as always{' in English' if language else ''},"
+                    " then its window waits for a key.")
+    return case
 
 
 def piped_game_does_not_wait(check, folder, emulator):
@@ -90,7 +94,9 @@ def piped_game_does_not_wait(check, folder, emulator):
         game.stop()
 
 
-CASES = {case.__name__: case for case in (double_click_waits_for_a_key, piped_game_does_not_wait)}
+CASES = {"double_click_waits_for_a_key": double_clicked("Zagraj.cmd"),
+         "english_double_click_waits_for_a_key": double_clicked("Play in English.cmd", "en"),
+         "piped_game_does_not_wait": piped_game_does_not_wait}
 
 
 def play(check, name, arguments):

@@ -71,6 +71,9 @@ async function browserFor(setup) {
         'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
         // Firefox's panel of downloads, opened by a save, would take the keys from the page.
         'browser.download.alwaysOpenPanel': false,
+        // The clipboard a paste comes from is the player's: the driver fills it
+        // in any tab, one no click has reached yet too.
+        'dom.events.testing.asyncClipboard': true,
         'font.size.variable.x-western': setup.fontSize, 'font.size.variable.x-unicode': setup.fontSize };
       if (setup.device === 'phone') {
         Object.assign(prefs, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
@@ -243,6 +246,8 @@ class Day {
     this.current = 0;
     this.tabsOpened = 1;
     this.offline = false;
+    // The release the browser kept when the network went.
+    this.keptOffline = 0;
     this.size = '100';
     this.zoom = 1;
     this.sideways = false;
@@ -724,13 +729,16 @@ action('newGame', {
 // A new game: the newest release, where the network reaches it. While the
 // server holds a release half uploaded, which the browser cannot keep, that
 // is the newest whole one the browser kept before, if it had looked in time.
+// Without the network, it is the release the browser kept whole before the
+// network went, which may be newer than the tab's.
 async function newGameShown(day, real, what) {
   const tab = day.tab;
-  const opens = (release) => (day.offline ? release === tab.release
+  const offlineRelease = Math.max(tab.release, day.keptOffline);
+  const opens = (release) => (day.offline ? release === offlineRelease
     : release === day.newestWhole || (release >= tab.release && release < day.newestWhole
       && !day.releases[day.releases.length - 1].whole && day.releases[release].whole));
   const seen = await until(real.page, what, (look) => (opens(releaseShown(look)) ? null
-    : `the page is release ${releaseShown(look)}, not ${day.offline ? tab.release : day.newestWhole}`));
+    : `the page is release ${releaseShown(look)}, not ${day.offline ? offlineRelease : day.newestWhole}`));
   const release = releaseShown(seen);
   const onControl = tab.onControl;
   day.tabs[day.current] = new Tab(tab.name, release, day.releases[release].texts);
@@ -994,10 +1002,29 @@ async function everyPageKept(real) {
   }
 }
 
+// The release the browser keeps for play offline, as its worker names it to
+// a page, once a release it has begun to keep is whole.
+async function keptRelease(page) {
+  await releaseKept(page);
+  const named = await page.evaluate(async (waitMs) => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    if (!registration || !registration.active) return '';
+    return new Promise((resolve) => {
+      const asked = new MessageChannel();
+      setTimeout(() => resolve(''), waitMs);
+      asked.port1.onmessage = (event) => resolve(String(event.data));
+      registration.active.postMessage('release', [asked.port2]);
+    });
+  }, WAIT_MS);
+  const mark = /-wydanie(\d+)/.exec(named);
+  return mark ? Number(mark[1]) : 0;
+}
+
 action('offline', {
   check: (day) => !day.offline,
   async run(day, real) {
     await everyPageKept(real);
+    day.keptOffline = await keptRelease(real.page);
     await control('/__offline');
     day.offline = true;
     await settled(day, real, 'the network lost');

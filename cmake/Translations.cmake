@@ -29,3 +29,5 @@ add_custom_command(OUTPUT ${ROZBITEK_CATALOGUE}
                    DEPENDS ${ROZBITEK_PO_DIR}/catalogue.py ${ROZBITEK_PO_DIR}/rozbitek.pot ${game_translations}
                    COMMENT "Checking the translations in po/ and compiling them into the game"
                    VERBATIM)
+# For what reads the sources without building them (the linters).
+add_custom_target(catalogue DEPENDS ${ROZBITEK_CATALOGUE})

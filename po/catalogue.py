@@ -239,7 +239,8 @@ def game(template, output, paths):
     lines += [f"    {cpp_string(text)}," for text in texts]
     lines += ["};", "", "struct Translation {", "    std::string_view code;",
               "    std::array<std::string_view, textCount> texts;", "};", "",
-              f"inline constexpr std::array<Translation, {len(languages)}> translations{{{{"]
+              f"inline constexpr std::size_t translationCount = {len(languages)};", "",
+              "inline constexpr std::array<Translation, translationCount> translations{{"]
     for language in languages:
         lines.append(f"    {{{cpp_string(language.code)}, {{")
         lines += [f"        {cpp_string(language.texts[(None, text)])}," for text in texts]

@@ -129,11 +129,12 @@ Filling::Filling(std::int32_t counter) : isCounter(true) {
 // names no filling stays as it stands: the build holds every translation to
 // the marks of its Polish text, so only a slip in the game's own code shows it.
 void write_line(std::string_view pattern, std::initializer_list<Filling> fillings) {
-    std::array<std::string_view, 2 * mostFillings + 1> parts{};
+    constexpr std::size_t mostParts = 2 * mostFillings + 1;
+    std::array<std::string_view, mostParts> parts{};
     std::size_t count = 0;
     std::size_t from = 0;
-    for (std::size_t at = pattern.find('{');
-         at != std::string_view::npos && count + 2 < parts.size(); at = pattern.find('{', at + 1)) {
+    for (std::size_t at = pattern.find('{'); at != std::string_view::npos && count + 2 < mostParts;
+         at = pattern.find('{', at + 1)) {
         if (at + 2 >= pattern.size() || !is_digit(pattern[at + 1]) || pattern[at + 2] != '}') {
             continue;
         }

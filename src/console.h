@@ -24,13 +24,13 @@ void write_line(std::initializer_list<std::string_view> parts);
 class Filling {
 public:
     // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
-    Filling(std::int32_t counter);
+    Filling(std::int32_t counter); // cppcheck-suppress noExplicitConstructor
     // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
-    Filling(std::string_view text) : words(text) {}
+    Filling(std::string_view text) : words(text) {} // cppcheck-suppress noExplicitConstructor
     // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
-    Filling(const std::string& text) : words(text) {}
+    Filling(const std::string& text) : words(text) {} // cppcheck-suppress noExplicitConstructor
     // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
-    Filling(const char* text) : words(text) {}
+    Filling(const char* text) : words(text) {} // cppcheck-suppress noExplicitConstructor
 
     [[nodiscard]] std::string_view text() const {
         return isCounter ? std::string_view(digits.data(), digitCount) : words;

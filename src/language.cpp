@@ -1,5 +1,6 @@
 #include "language.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -12,8 +13,8 @@ const catalogue::Translation* spoken = nullptr;
 
 // Polish first, then each translation's code.
 constexpr auto allCodes = [] {
-    std::array<std::string_view, catalogue::translations.size() + 1> all{polishCode};
-    for (std::size_t at = 0; at < catalogue::translations.size(); ++at) {
+    std::array<std::string_view, catalogue::translationCount + 1> all{polishCode};
+    for (std::size_t at = 0; at != catalogue::translationCount; ++at) {
         all.at(at + 1) = catalogue::translations.at(at).code;
     }
     return all;
@@ -30,15 +31,13 @@ std::string_view text(Text said) {
 
 std::string_view speaking() { return spoken != nullptr ? spoken->code : polishCode; }
 
-std::span<const std::string_view> codes() { return allCodes; }
-
 bool use(std::string_view code) {
-    spoken = nullptr;
-    for (const catalogue::Translation& translation : catalogue::translations) {
-        if (translation.code == code) {
-            spoken = &translation;
-        }
-    }
+    // Not std::ranges: the C++ library of Debian 12's Emscripten has none yet.
+    // NOLINTNEXTLINE(modernize-use-ranges)
+    const auto* const found =
+        std::find_if(catalogue::translations.begin(), catalogue::translations.end(),
+                     [code](const auto& translation) { return translation.code == code; });
+    spoken = found != catalogue::translations.end() ? found : nullptr;
     return spoken != nullptr || code == polishCode;
 }
 

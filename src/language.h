@@ -23,6 +23,7 @@ void text_missing_from_po_template_run_make_po();
 // translations. Made from the literal at the call, so no `explicit`.
 class Text {
 public:
+    // cppcheck-suppress noExplicitConstructor
     // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
     consteval Text(const char* polish) : index(find(polish)) {}
 
@@ -46,10 +47,8 @@ private:
 // `{0}`, `{1}`... is a whole line's template, filled in by the console.
 [[nodiscard]] std::string_view text(Text said);
 
-// The language's code ("pl", "en"), and every code the game speaks, in the
-// order of po/LINGUAS after Polish.
+// The language's code ("pl", "en").
 [[nodiscard]] std::string_view speaking();
-[[nodiscard]] std::span<const std::string_view> codes();
 
 // Speaks the language that `--lang=CODE` (or `--lang CODE`) names among the
 // arguments after the program's name; the last one counts, `--` ends the

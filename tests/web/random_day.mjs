@@ -812,8 +812,13 @@ action('scrollBack', {
         height: box.height };
     });
     await page.mouse.move(point.x, point.y);
+    await page.evaluate(() => {
+      window.rozbitekWheelSeen = false;
+      addEventListener('wheel', () => { window.rozbitekWheelSeen = true; }, { once: true, passive: true });
+    });
     await page.mouse.wheel({ deltaY: -Math.round(point.height) });
-    await pause(100);
+    await page.waitForFunction(() => window.rozbitekWheelSeen, { timeout: 5000 * FACTOR });
+    await scrollStill(page);
     const moved = await page.evaluate(() => {
       const screen = document.getElementById('screen');
       return screen.scrollTop + screen.clientHeight < screen.scrollHeight - 2;
@@ -822,6 +827,26 @@ action('scrollBack', {
     await settled(day, real, 'scrolled back');
   },
 });
+
+// Until the game's text has stopped moving: a wheel glides in Firefox, and on
+// a busy machine the glide may not have begun a tenth of a second after the
+// wheel turned, so the text is still once it has not moved for a while after
+// the page saw the wheel.
+async function scrollStill(page) {
+  const deadline = Date.now() + 3000 * FACTOR;
+  let last = null;
+  let stillSince = Date.now();
+  for (;;) {
+    const top = await page.evaluate(() => document.getElementById('screen').scrollTop);
+    if (top !== last) {
+      last = top;
+      stillSince = Date.now();
+    } else if (Date.now() - stillSince >= 400 || Date.now() > deadline) {
+      return;
+    }
+    await pause(50);
+  }
+}
 
 // Page Up in the reply pages back through the text, as at a terminal.
 action('pageUp', {

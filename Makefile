@@ -93,7 +93,7 @@ test-web:
 
 # What Orca speaks as the page is played (BROWSER=firefox for Firefox ESR).
 listen-web: web
-	$(SETUP) listen && /usr/bin/python3 scripts/listen_with_orca.py "$(call build_dir,web)/site" $(BROWSER)
+	$(SETUP) listen && /usr/bin/python3 scripts/listen_with_orca.py "$(call build_dir,web)/site" "$(BROWSER)" $(PAGE)
 
 # Random days of a player's on the page, for as long as ROZBITEK_DAY_RUNS days
 # (2000 unless said) take in each engine, from a fresh seed (or ROZBITEK_DAY_SEED).

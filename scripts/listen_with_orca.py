@@ -2,7 +2,7 @@
 """Plays the page with Orca, Debian's screen reader, and prints what Orca spoke
 after each action, with the delay from the action to each utterance.
 
-usage: listen_with_orca.py SITE [chromium|firefox]
+usage: listen_with_orca.py SITE [chromium|firefox] [LANGUAGE]
 
 Everything runs out of sight and out of earshot: an Xvfb display, a session
 bus and an accessibility bus of its own, speech-dispatcher speaking into
@@ -14,7 +14,8 @@ click on "Powtórz"; the keys 2 and Enter under the game clicked with the
 mouse; 1 and Enter, then 0 and Enter, pressed as a screen reader's browse
 mode presses buttons (their accessible action, no pointer); then Tab, Tab
 and Shift+Tab. Nothing is judged: this is for a person to read. Orca's own
-words are in the system's language.
+words are in the system's language. With LANGUAGE (en, say), the page in that
+language is played, and its buttons are found by their names in it.
 
 It runs /usr/bin/python3, where Debian's pyatspi lives.
 """
@@ -31,7 +32,10 @@ import time
 
 import pyatspi
 
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(TOP, "po"))
+import catalogue  # noqa: E402
 import site_server  # noqa: E402
 
 DISPLAY = ":77"
@@ -83,9 +87,14 @@ def start(command, **options):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    if len(sys.argv) not in (2, 3, 4):
         sys.exit(__doc__)
-    site, browser_name = sys.argv[1], sys.argv[2] if len(sys.argv) == 3 else "chromium"
+    site, browser_name = sys.argv[1], sys.argv[2] if len(sys.argv) >= 3 and sys.argv[2] else "chromium"
+    language = sys.argv[3] if len(sys.argv) == 4 and sys.argv[3] != "pl" else None
+    said_as = {}
+    if language:
+        said_as = {entry.msgid: entry.msgstr for entry in
+                   catalogue.read_po(os.path.join(TOP, "web", "po", f"{language}.po"))[1:] if entry.context is None}
     work = tempfile.mkdtemp(prefix="rozbitek-orca-")
     home, runtime = os.path.join(work, "home"), os.path.join(work, "run")
     os.makedirs(home)
@@ -107,7 +116,7 @@ def main():
     processes.append(start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]))
     server = site_server.serve(site)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_port}/"
+    url = f"http://127.0.0.1:{server.server_port}/{language + '/' if language else ''}"
     debug_log = os.path.join(work, "orca.log")
     actions = []
 
@@ -138,7 +147,8 @@ def main():
         act("typed 2, Enter", lambda: (xdo("type", "--delay", "80", "2"), xdo("key", "Return")))
         act("typed 2, Enter, the same answer again", lambda: (xdo("type", "--delay", "80", "2"), xdo("key", "Return")))
         act("Alt+R: the answer once more", lambda: xdo("key", "alt+r"))
-        act("clicked Powtórz", lambda: click("Powtórz"))
+        repeat = said_as.get("Powtórz", "Powtórz")
+        act(f"clicked {repeat}", lambda: click(repeat))
         act("clicked the keys 2 and Enter", lambda: (click("2"), click("Enter")))
         act("browse mode: pressed the keys 1 and Enter", lambda: (press_as_browse_mode("1"),
                                                                   press_as_browse_mode("Enter")))

@@ -2,7 +2,7 @@
 """Measures the page as a phone on a slow network opens it, and holds it to
 its targets.
 
-usage: run_bench_web.py SITE CHROMIUM [RUNS]
+usage: run_bench_web.py SITE CHROMIUM [RUNS [PAGE...]]
 
 The phone is Lighthouse's mobile profile: a 390 by 844 touch screen, the CPU
 slowed four times, a round trip of 150 ms for every request and one link of
@@ -15,7 +15,9 @@ leaves, and opens it again once it is stored for offline play (warm), typing a
 reply at once again; then Lighthouse 12 runs its mobile profile RUNS times
 over the same site. The medians are held to the targets, beside the figures
 from before the game's opening was written into the page; the exit status is
-1 when one is missed. rozbitek.wasm's size is held too.
+1 when one is missed. rozbitek.wasm's size is held too. Each page is measured
+so, and held to the same targets: the Polish one at the site's root, then the
+one of every other language (en/), unless PAGEs (pl, en) are named.
 """
 
 import collections
@@ -59,11 +61,13 @@ LONG_PASTE_REPLIES = 100000
 HEAP_GROWTH_MIB = 4
 
 
-def measure(site, executable, what, slow_link, **options):
-    """One run of measure_page.mjs against SITE; gives its report and the server's log."""
+def measure(site, page, executable, what, slow_link, **options):
+    """One run of measure_page.mjs against PAGE of SITE; gives its report and the server's log."""
     with site_server.serve(site, slow_link=slow_link, note_requests=True) as server:
         threading.Thread(target=server.serve_forever, daemon=True).start()
-        request = {"executable": executable, "url": f"http://127.0.0.1:{server.server_port}/", "what": what, **options}
+        folder = "" if page == "pl" else f"{page}/"
+        request = {"executable": executable, "url": f"http://127.0.0.1:{server.server_port}/{folder}", "what": what,
+                   **options}
         ran = common.run(["node", os.path.join(HERE, "measure_page.mjs")], json.dumps(request).encode(),
                          TIME_LIMIT_SECONDS, cwd=HERE)
         server.shutdown()
@@ -93,20 +97,27 @@ def row(label, values, unit, met, target):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
     site, executable = sys.argv[1], sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) == 4 else RUNS
+    runs = int(sys.argv[3]) if len(sys.argv) >= 4 else RUNS
+    pages = sys.argv[4:] or ["pl", *common.languages()]
+    met = [bench_page(site, page, executable, runs) for page in pages]
+    return 0 if all(met) else 1
+
+
+def bench_page(site, page, executable, runs):
     visits, twice = [], []
     for _ in range(runs):
-        report, requests = measure(site, executable, "visits", slow_link=True)
+        report, requests = measure(site, page, executable, "visits", slow_link=True)
         visits.append(report)
         twice.append(fetched_more_than_once(requests))
-    audits = [measure(site, executable, "lighthouse", slow_link=False)[0] for _ in range(runs)]
-    memory = measure(site, executable, "memory", slow_link=False, replies=LONG_PASTE_REPLIES)[0]
+    audits = [measure(site, page, executable, "lighthouse", slow_link=False)[0] for _ in range(runs)]
+    memory = measure(site, page, executable, "memory", slow_link=False, replies=LONG_PASTE_REPLIES)[0]
     grown = (memory["long"]["heapBytes"] - memory["short"]["heapBytes"]) / (1 << 20)
 
-    print(f"The page on Lighthouse's slow phone, {runs} runs each; Lighthouse {audits[0]['version']}.\n")
+    where = "the Polish page" if page == "pl" else f"the page in {page}/"
+    print(f"\n{where.capitalize()} on Lighthouse's slow phone, {runs} runs each; Lighthouse {audits[0]['version']}.\n")
     print("| | median | runs | target | before | |")
     print("|---|---:|---|---|---:|---|")
     met = [
@@ -152,7 +163,7 @@ def main():
     for audit in audits:
         if audit["failing"]:
             print(f"Lighthouse audits short of full marks: {'; '.join(audit['failing'])}")
-    return 0 if all(met) else 1
+    return all(met)
 
 
 if __name__ == "__main__":

@@ -30,7 +30,8 @@ class Site(site_server.SiteHandler):
     need: GET /__offline cuts the network (every later request but /__online is
     dropped unanswered); GET /__new_version publishes another version of the same
     site; /__new_game_half publishes a version whose game differs, its WebAssembly
-    half uploaded, and /__new_game_whole finishes that upload. For a random day,
+    half uploaded, and /__new_game_whole finishes that upload; /__next_game serves
+    the game a page of the next release names (pageOfTheNextGame). For a random day,
     /__release?number=N&kind=KIND publishes release N (RELEASE_KINDS), and /__reset
     puts back the site as it was built, online."""
 
@@ -57,6 +58,7 @@ class Site(site_server.SiteHandler):
                    "/__online": lambda: None,
                    "/__let_go": lambda: self.let_go.set(),
                    "/__reset": self.reset,
+                   "/__next_game": self.serve_next_game,
                    "/__release": lambda: self.publish_release(urllib.parse.parse_qs(query))}
         if path in publish:
             publish[path]()
@@ -73,6 +75,11 @@ class Site(site_server.SiteHandler):
         type(self).releases = [{"game": read(self.original, "rozbitek.wasm")}]
         type(self).offline = False
 
+    def serve_next_game(self):
+        with open(os.path.join(self.site, "rozbitek.wasm"), "wb") as file:
+            file.write(self.next_game)
+        touch_all(self.site)
+
     def publish_release(self, query):
         number, kind = int(query["number"][0]), query["kind"][0]
         releases = type(self).releases
@@ -82,10 +89,7 @@ class Site(site_server.SiteHandler):
         game = next(release for release in reversed(releases) if not release.get("half"))["game"]
         if kind in ("game", "text", "half"):
             if kind == "text":
-                line, changed = CHANGED_TEXT if game.count(CHANGED_TEXT[0]) else CHANGED_TEXT[::-1]
-                if game.count(line) != 1:
-                    raise ValueError(f"the game holds {line!r} {game.count(line)} times, not once")
-                game = game.replace(line, changed)
+                game = text_changed(game)
             game = with_custom_section(game, f"wydanie{number}")
         releases.append({"game": game, "half": kind == "half"})
         publish_numbered(self.site, self.original, number, game, uploaded=0.5 if kind == "half" else 1.0)
@@ -101,6 +105,14 @@ RELEASE_KINDS = ("page", "game", "text", "half")
 # line, written in capitals, or back again.
 CHANGED_TEXT = (lambda line: (line, line.upper()))(common.opening().split(b"\n")[2])
 RELEASE_MARK = "-wydanie{}"
+
+
+def text_changed(game):
+    """GAME with the text that differs in a release of kind "text" written otherwise."""
+    line, changed = CHANGED_TEXT if game.count(CHANGED_TEXT[0]) else CHANGED_TEXT[::-1]
+    if game.count(line) != 1:
+        raise ValueError(f"the game holds {line!r} {game.count(line)} times, not once")
+    return game.replace(line, changed)
 
 
 def read(site, name):
@@ -192,16 +204,21 @@ def session(request, site, script, browser, executable, time_limit=TIME_LIMIT_SE
         shutil.copytree(site, served)
         with open(os.path.join(served, OTHER_FILE.lstrip("/")), "w") as other:
             other.write("Plik, ktorego strona nie zna.\n")
-        if request.get("pageOfAnotherGame"):
+        next_game = None
+        if request.get("pageOfAnotherGame") or request.get("pageOfTheNextGame"):
             # The page names a game other than the one served beside it, as a
-            # page and a game of two releases.
+            # page and a game of two releases: another game altogether, or the
+            # next release's, whose text differs (/__next_game serves it).
             page = read(served, "index.html")
-            page = re.sub(rb'data-game="[0-9a-f]+"', f'data-game="{digest(b"another game")}"'.encode(), page, count=1)
+            next_game = text_changed(read(served, "rozbitek.wasm"))
+            named = next_game if request.get("pageOfTheNextGame") else b"another game"
+            page = re.sub(rb'data-game="[0-9a-f]+"', f'data-game="{digest(named)}"'.encode(), page, count=1)
             with open(os.path.join(served, "index.html"), "wb") as file:
                 file.write(page)
         original = os.path.join(copy, "original")
         shutil.copytree(site, original)
         handler = type("Site", (Site,), {"original": original, "releases": [{"game": read(site, "rozbitek.wasm")}],
+                                         "next_game": next_game,
                                          "offline": False, "held": tuple(request.get("hold", ())),
                                          "let_go": threading.Event()})
         with site_server.serve(served, handler=handler, note_requests=True) as server:

@@ -424,6 +424,23 @@ def page_of_another_game(check, play_page):
     check.that(report["loadsInTab"] == 2, f"the page was loaded {report['loadsInTab']} times, not twice")
 
 
+def kept_across_a_mixed_page(check, play_page):
+    """A game played on a page of the next release with this release's game, which the
+    page could not mend by loading itself again, is kept as the game it was: after a
+    reload that brings the next release whole, whose game writes otherwise, it shows as
+    it was, saveable, and says so, never rewritten by the next game."""
+    lines = ["2", "1"]
+    report = play_page({"scenario": "kept_across_a_mixed_page", "lines": lines, "pageOfTheNextGame": True})
+    texts = common.texts()
+    written = texts["opening"] + texts["rest"] + texts["menu"] + texts["restedReport"] + texts["menu"]
+    # The page shows the prompt waiting, as a terminal does, with nothing typed after it.
+    played = (common.screen(written, lines) + common.PROMPT).decode("ascii")
+    check.that(report["before"]["screen"] == played, f"the page showed {report['before']['screen']!r} as played")
+    check.that(report["after"]["stale"], "after the reload the game plays on in the next release's game")
+    check.that(report["after"]["screen"] == played,
+               f"after the reload the page shows {report['after']['screen']!r}, not the game as it was played")
+
+
 def offline_across_languages(first, then):
     def played(check, play_page):
         case = common.Case("status_report", language=then)
@@ -793,6 +810,7 @@ CASES = {
     "deploy_half_file_offline": deploy_raced(offline=True),
     "first_visit_during_upload": first_visit_during_upload,
     "page_of_another_game": page_of_another_game,
+    "kept_across_a_mixed_page": kept_across_a_mixed_page,
     "click_then_type": click_then_type,
     "tap_on_text": tap_on_text,
     **{f"answer_in_view_{name}": answer_in_view(name) for name in ANSWER_SCREENS},

@@ -33,6 +33,7 @@ const UNTIL = {
   newGameWaits: () => window.rozbitek.status === null && window.rozbitek.waiting,
   workerControls: () => navigator.serviceWorker.controller !== null,
   reopened: () => window.rozbitek && window.rozbitek.waiting,
+  broughtBack: () => window.rozbitek && (window.rozbitek.waiting || window.rozbitek.stale),
 };
 const until = (page, what) => page.waitForFunction(UNTIL[what], { timeout: WAIT_MS });
 
@@ -585,6 +586,25 @@ const SCENARIOS = {
     const [page, firstPromptMs] = await open(browser, request);
     await feedAll(page, request.replies);
     return { firstPromptMs, ...(await finished(page, request)), saved: await saved(page, request) };
+  },
+
+  // {lines}: with a page of the next release (pageOfTheNextGame), the lines
+  // typed into this release's game; then, the next game served, the page
+  // reloaded
+  async kept_across_a_mixed_page(browser, request) {
+    const [page] = await open(browser, request);
+    await page.click('#reply');
+    for (const line of request.lines) {
+      await page.keyboard.type(line);
+      await page.keyboard.press('Enter');
+      await until(page, 'answered');
+    }
+    const before = await page.evaluate(gameState);
+    await fetch(new URL('/__next_game', request.url));
+    await page.reload();
+    await until(page, 'broughtBack');
+    return { before, after: await page.evaluate(() => ({ screen: window.rozbitek.screen(),
+      stale: Boolean(window.rozbitek.stale), statusLine: document.getElementById('status').textContent })) };
   },
 
   // {games}: several such games in turn, "Nowa gra" tapped between

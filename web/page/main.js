@@ -33,8 +33,11 @@ const release = createRelease(main.dataset.release);
 // A page and a game of two releases: a new release's worker took over while
 // the page was loading, and served the game of its own. The page is loaded
 // again, once for its release, and then comes whole from the one served now.
-compiledDigest().then((digest) => {
+// Played as it came, the game kept is the game compiled, not the one the page
+// names, so that the release it names does not replay it into its own game.
+const gameCompiled = compiledDigest().then((digest) => {
   if (digest && digest !== main.dataset.game) {
+    kept.game = digest;
     release.loadAgain();
   }
 });
@@ -227,6 +230,7 @@ async function newGame(restore = false) {
     window.location.reload();
     return;
   }
+  await gameCompiled;
   const found = await kept.start(restore);
   starting = hooks.starting = false;
   const playing = new Game({

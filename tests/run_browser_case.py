@@ -31,7 +31,6 @@ from page_session import CHANGED_TEXT, NEW_VERSION_MARK, OTHER_FILE, session
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "po"))
 import catalogue  # noqa: E402
 
-FIRST_PROMPT_LIMIT_MS = 3000
 # The widest line the game writes, in any transcript.
 WIDEST_LINE = max(len(line) for name in common.case_names() for line in common.Case(name).expected.split(b"\n"))
 SMALLEST_KEY_PX = 44
@@ -201,9 +200,8 @@ def typed_session(language=None):
         check_page(check, report, language)
         check_languages(check, report, language, report["siteUrl"])
         check_heard(check, report, expected, TYPED_LINES, language)
+        # How soon is the benchmark's to hold (bench/web): a busy machine is slower.
         print(f"{report['browserVersion']}: first prompt after {report['firstPromptMs']} ms")
-        check.that(report["firstPromptMs"] <= FIRST_PROMPT_LIMIT_MS,
-                   f"the first prompt showed after {report['firstPromptMs']} ms")
         screen = common.screen(expected, TYPED_LINES, asked).decode("ascii")
         check.that(report["screen"] == screen, f"the page shows {report['screen']!r}, not {screen!r}")
         check.that(report["statusLine"] == end_notice(language), f"the page says {report['statusLine']!r}")

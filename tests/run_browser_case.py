@@ -34,6 +34,9 @@ import catalogue  # noqa: E402
 # The widest line the game writes, in any transcript.
 WIDEST_LINE = max(len(line) for name in common.case_names() for line in common.Case(name).expected.split(b"\n"))
 SMALLEST_KEY_PX = 44
+# Every transcript reloaded after each reply: about a minute here, so ten
+# times that on a slow machine. CTest's limit for it is above this.
+RELOAD_EVERY_TRANSCRIPT_SECONDS = 600
 # 2, Enter, 1, Enter, then a 5 taken back with Backspace, 0, Enter.
 TYPED_KEYS = ["2", "Enter", "1", "Enter", "5", "Backspace", "0", "Enter"]
 TYPED_LINES = ["2", "1", "0"]
@@ -665,7 +668,8 @@ def reload_every_transcript(check, play_page):
     nothing heard and no opening shown first; then it plays to its end as if never
     interrupted, heard again."""
     names = common.case_names()
-    report = play_page({"scenario": "reload_every_transcript", "games": [reply_lines(common.Case(name)) for name in names]})
+    report = play_page({"scenario": "reload_every_transcript", "games": [reply_lines(common.Case(name)) for name in names]},
+                       time_limit=RELOAD_EVERY_TRANSCRIPT_SECONDS)
     check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
     reloads = 0
     for name, cuts in zip(names, report["games"]):

@@ -51,11 +51,13 @@ foreach(browser chromium firefox-esr)
   add_driver_tests(browser.${engine} ${ROZBITEK_TESTS_DIR}/run_browser_case.py TIMEOUT 200 LABEL browser
                    NEEDS node ${browser} puppeteer-core axe-core fast-check
                    ARGS ${site} ${session} ${engine} ${tool.${browser}})
-  # The random day with a fixed seed is in every run; a long one with a fresh
-  # seed is `make fuzz-web`'s, for hours if need be.
+  # The random day with a fixed seed is in every run, as is every transcript
+  # reloaded after each reply, both long; a long day with a fresh seed is
+  # `make fuzz-web`'s, for hours if need be.
   math(EXPR day_timeout "900 * ${ROZBITEK_TIME_FACTOR}")
   math(EXPR long_day_timeout "24 * 3600 * ${ROZBITEK_TIME_FACTOR}")
-  set_tests_properties(browser.${engine}.random_day PROPERTIES TIMEOUT ${day_timeout})
+  set_tests_properties(browser.${engine}.random_day browser.${engine}.reload_every_transcript
+                       PROPERTIES TIMEOUT ${day_timeout})
   set_tests_properties(browser.${engine}.random_day_long PROPERTIES LABELS fuzz-web TIMEOUT ${long_day_timeout})
 endforeach()
 

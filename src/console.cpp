@@ -129,7 +129,7 @@ Filling::Filling(std::int32_t counter) : isCounter(true) {
 // names no filling stays as it stands: the build holds every translation to
 // the marks of its Polish text, so only a slip in the game's own code shows it.
 void write_line(std::string_view pattern, std::initializer_list<Filling> fillings) {
-    constexpr std::size_t mostParts = 2 * mostFillings + 1;
+    constexpr std::size_t mostParts = (2 * mostFillings) + 1;
     std::array<std::string_view, mostParts> parts{};
     std::size_t count = 0;
     std::size_t from = 0;

@@ -33,10 +33,11 @@ std::string_view speaking() { return spoken != nullptr ? spoken->code : polishCo
 
 bool use(std::string_view code) {
     // Not std::ranges: the C++ library of Debian 12's Emscripten has none yet.
-    // NOLINTNEXTLINE(modernize-use-ranges)
+    // NOLINTBEGIN(modernize-use-ranges)
     const auto* const found =
         std::find_if(catalogue::translations.begin(), catalogue::translations.end(),
                      [code](const auto& translation) { return translation.code == code; });
+    // NOLINTEND(modernize-use-ranges)
     spoken = found != catalogue::translations.end() ? found : nullptr;
     return spoken != nullptr || code == polishCode;
 }

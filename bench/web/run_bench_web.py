@@ -116,8 +116,8 @@ def bench_page(site, page, executable, runs):
     memory = measure(site, page, executable, "memory", slow_link=False, replies=LONG_PASTE_REPLIES)[0]
     grown = (memory["long"]["heapBytes"] - memory["short"]["heapBytes"]) / (1 << 20)
 
-    where = "the Polish page" if page == "pl" else f"the page in {page}/"
-    print(f"\n{where.capitalize()} on Lighthouse's slow phone, {runs} runs each; Lighthouse {audits[0]['version']}.\n")
+    where = "The Polish page" if page == "pl" else f"The page in {page}/"
+    print(f"\n{where} on Lighthouse's slow phone, {runs} runs each; Lighthouse {audits[0]['version']}.\n")
     print("| | median | runs | target | before | |")
     print("|---|---:|---|---|---:|---|")
     met = [

@@ -39,25 +39,36 @@ add_test_needing(site.opening_in_page LABELS site TIMEOUT 30 NEEDS python3
 # The server `make play-web` runs: bad requests, idle connections, a host's headers.
 add_driver_tests(site ${ROZBITEK_TESTS_DIR}/run_server_case.py TIMEOUT 60 LABEL site ARGS ${site})
 
-# Every transcript through the page, played by play_page.py as by a program;
-# and the sessions a person plays, listened to as a screen reader listens.
+# The page played by play_page.py as a game command like any other, one
+# transcript in each language (every_transcript pipes them all in one
+# browser, which starts far quicker than a browser for each); and the
+# sessions a person plays, listened to as a screen reader listens.
 set(session ${CMAKE_CURRENT_LIST_DIR}/browser_session.mjs)
 foreach(browser chromium firefox-esr)
   string(REGEX REPLACE "-esr$" "" engine ${browser})
-  add_transcript_tests(PREFIX browser.${engine}.transcript LABEL browser TIMEOUT 200
-                       NEEDS node ${browser} puppeteer-core OPTIONS --time-limit 120
-                       GAME ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/play_page.py ${site} ${session} ${engine}
-                            ${tool.${browser}})
+  foreach(language "" ${ROZBITEK_LANGUAGES})
+    set(name browser.${engine}.played_as_a_program)
+    set(options --time-limit 120)
+    if(language)
+      string(APPEND name _${language})
+      list(APPEND options --lang ${language})
+    endif()
+    add_test_needing(${name} LABELS browser TIMEOUT 200 NEEDS python3 node ${browser} puppeteer-core
+                     COMMAND ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/run_transcript.py ${options} status_report
+                             ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/play_page.py ${site} ${session} ${engine}
+                             ${tool.${browser}})
+  endforeach()
   add_driver_tests(browser.${engine} ${ROZBITEK_TESTS_DIR}/run_browser_case.py TIMEOUT 200 LABEL browser
                    NEEDS node ${browser} puppeteer-core axe-core fast-check
                    ARGS ${site} ${session} ${engine} ${tool.${browser}})
   # The random day with a fixed seed is in every run, as is every transcript
-  # reloaded after each reply, both long; a long day with a fresh seed is
-  # `make fuzz-web`'s, for hours if need be.
+  # piped and reloaded after each reply, all long; a long day with a fresh
+  # seed is `make fuzz-web`'s, for hours if need be.
   math(EXPR day_timeout "900 * ${ROZBITEK_TIME_FACTOR}")
   math(EXPR long_day_timeout "24 * 3600 * ${ROZBITEK_TIME_FACTOR}")
+  list(TRANSFORM ROZBITEK_LANGUAGES PREPEND browser.${engine}.every_transcript_ OUTPUT_VARIABLE every_language)
   set_tests_properties(browser.${engine}.random_day browser.${engine}.reload_every_transcript
-                       PROPERTIES TIMEOUT ${day_timeout})
+                       browser.${engine}.every_transcript ${every_language} PROPERTIES TIMEOUT ${day_timeout})
   set_tests_properties(browser.${engine}.random_day_long PROPERTIES LABELS fuzz-web TIMEOUT ${long_day_timeout})
 endforeach()
 

@@ -11,7 +11,7 @@
 // `fontSize` the browser's default font size; `media` the reader's system
 // preferences ({"prefers-color-scheme", "prefers-contrast", "forced-colors"}).
 // A file the page saves is read back from the browser's download folder.
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, unlinkSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -101,7 +101,12 @@ async function saved(page, request) {
     const names = readdirSync(DOWNLOADS).filter((name) => !before.has(name) && !/\.(crdownload|part)$/.test(name));
     const partial = readdirSync(DOWNLOADS).some((name) => /\.(crdownload|part)$/.test(name));
     if (names.length === 1 && !partial) {
-      return { name: names[0], bytes: readFileSync(join(DOWNLOADS, names[0])).toString('base64') };
+      // Taken away once read: Chromium saves a file of the same name over it,
+      // as a page saves within the same minute.
+      const file = join(DOWNLOADS, names[0]);
+      const bytes = readFileSync(file).toString('base64');
+      unlinkSync(file);
+      return { name: names[0], bytes };
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
@@ -111,9 +116,13 @@ async function saved(page, request) {
 // Runs in the page before its own scripts: notes what goes into a live region
 // as a screen reader reads it (hidden parts left out), when each reply was
 // sent, every breach of the page's security policy, and every layout shift.
-function listen() {
+function listen(factor) {
   // The bytes the game writes, kept for the test.
   window.rozbitekCollectOutput = true;
+  // A new game opens the newest release however busy the machine is: a worker
+  // woken from idle on a loaded machine may take more than the page's second
+  // to say which release it serves.
+  window.rozbitekReleaseWaits = 10 * factor;
   // How many times a page was loaded in this tab, its own loads again included.
   try {
     window.loadsInTab = Number(sessionStorage.getItem('test-loads-in-tab') || 0) + 1;
@@ -200,7 +209,7 @@ async function open(browser, request) {
   page.setDefaultNavigationTimeout(WAIT_MS * (request.timeFactor || 1));
   await page.setViewport(viewportOf(request));
   await emulateReader(page, request);
-  await page.evaluateOnNewDocument(listen);
+  await page.evaluateOnNewDocument(listen, request.timeFactor || 1);
   page.failedRequests = [];
   page.errors = [];
   page.on('response', (response) => {
@@ -605,6 +614,22 @@ const SCENARIOS = {
     await until(page, 'broughtBack');
     return { before, after: await page.evaluate(() => ({ screen: window.rozbitek.screen(),
       stale: Boolean(window.rozbitek.stale), statusLine: document.getElementById('status').textContent })) };
+  },
+
+  // {games}: games piped in turn, each into a page of its own in the one
+  // browser, and the file "Zapisz" saves at its end
+  async every_transcript(browser, request) {
+    const played = [];
+    for (const replies of request.games) {
+      const [page] = await open(browser, request);
+      await feedAll(page, replies);
+      await until(page, 'ended');
+      played.push({ ...(await page.evaluate(() => ({ output: window.rozbitek.output('written'),
+        errors: window.rozbitek.output('errors'), status: window.rozbitek.status }))),
+      saved: await saved(page, request), pageErrors: page.errors });
+      await page.close();
+    }
+    return { played };
   },
 
   // {games}: several such games in turn, "Nowa gra" tapped between
@@ -1112,8 +1137,12 @@ const SCENARIOS = {
     if (!request.offline) halfPlays.triedAgain = (await installed(third)).state;
     await third.close();
     if (request.offline) return { before, half, halfPlays };
-    await fetch(new URL('/__new_game_whole', request.url));
+    // A tab open, its half install let end, when the upload ends: a tab opened
+    // after it would race the browser's own look for the new release as it
+    // opens, and be loaded again at once if that release took over mid-load.
     const [fourth] = await open(browser, request);
+    await installed(fourth);
+    await fetch(new URL('/__new_game_whole', request.url));
     const whole = { footer: await footerOf(fourth), ...(await installed(fourth)) };
     // The next start of a game in that tab opens the new version.
     await Promise.all([fourth.waitForNavigation(), tapOrClick(fourth, request, '#new-game')]);

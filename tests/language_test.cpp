@@ -86,28 +86,38 @@ TEST(LineTemplate, LongerThanTheConsoleJoinsGoesOutWhole) {
     EXPECT_EQ(strings.written(), "Powodzenia" + name + "!\n");
 }
 
-// The endings no game can reach in play, and the report, in English.
-TEST_F(InLanguage, EnglishVictory) {
+// The endings no game can reach in play, in English: the player made ready
+// for each, and the reply that ends the game.
+struct Ending {
+    const char* name;
+    void (*prepare)(Player&);
+    const char* reply;
+    const std::string* told;
+};
+
+void PrintTo(const Ending& row, std::ostream* out) { *out << row.name; }
+
+class EnglishEnding : public InLanguage, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(EnglishEnding, ClosesTheGameInEnglish) {
     language::use("en");
-    Player rich("Brumo");
-    rich.add_metal(50);
-    type("4\n");
-    Game game(std::move(rich));
-    forget_written();
+    Player player("Brumo");
+    GetParam().prepare(player);
+    type(GetParam().reply);
+    Game game(std::move(player));
     game.start_game();
-    EXPECT_TRUE(written().ends_with("Enter a number: " + texts::english::victory)) << written();
+    EXPECT_TRUE(written().ends_with("Enter a number: " + *GetParam().told)) << written();
 }
 
-TEST_F(InLanguage, EnglishDefeat) {
-    language::use("en");
-    Player wounded("Brumo");
-    wounded.lower_health(10);
-    type("3\n");
-    Game game(std::move(wounded));
-    game.start_game();
-    EXPECT_TRUE(written().ends_with("Enter a number: " + texts::english::defeat)) << written();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnglishEnding,
+    ::testing::Values(Ending{"Victory", [](Player& rich) { rich.add_metal(50); }, "4\n",
+                             &texts::english::victory},
+                      Ending{"Defeat", [](Player& wounded) { wounded.lower_health(10); }, "3\n",
+                             &texts::english::defeat}),
+    CaseName());
 
+// The report, in English.
 TEST_F(InLanguage, EnglishReportCarriesEveryCounter) {
     language::use("en");
     Player player("Brumo");

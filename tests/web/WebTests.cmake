@@ -69,7 +69,7 @@ foreach(browser chromium firefox-esr)
   list(TRANSFORM ROZBITEK_LANGUAGES PREPEND browser.${engine}.every_transcript_ OUTPUT_VARIABLE every_language)
   set_tests_properties(browser.${engine}.random_day browser.${engine}.reload_every_transcript
                        browser.${engine}.every_transcript ${every_language} PROPERTIES TIMEOUT ${day_timeout})
-  # Every recorded day, about ten seconds each here, a minute each at most.
+  # Every recorded day in one session, a few seconds each here.
   math(EXPR recorded_days_timeout "3600 * ${ROZBITEK_TIME_FACTOR}")
   set_tests_properties(browser.${engine}.recorded_days PROPERTIES TIMEOUT ${recorded_days_timeout})
   set_tests_properties(browser.${engine}.random_day_long PROPERTIES LABELS fuzz-web TIMEOUT ${long_day_timeout})

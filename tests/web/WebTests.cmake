@@ -67,11 +67,14 @@ foreach(browser chromium firefox-esr)
   math(EXPR day_timeout "900 * ${ROZBITEK_TIME_FACTOR}")
   math(EXPR long_day_timeout "24 * 3600 * ${ROZBITEK_TIME_FACTOR}")
   list(TRANSFORM ROZBITEK_LANGUAGES PREPEND browser.${engine}.every_transcript_ OUTPUT_VARIABLE every_language)
-  set_tests_properties(browser.${engine}.random_day browser.${engine}.reload_every_transcript
-                       browser.${engine}.every_transcript ${every_language} PROPERTIES TIMEOUT ${day_timeout})
+  # Started first, so that a run without CTest's record of earlier times (a
+  # fresh clone, CI) does not end on them alone.
+  set(long_cases browser.${engine}.random_day browser.${engine}.reload_every_transcript
+                 browser.${engine}.every_transcript ${every_language})
+  set_tests_properties(${long_cases} PROPERTIES TIMEOUT ${day_timeout} COST 300)
   # Every recorded day in one session, a few seconds each here.
   math(EXPR recorded_days_timeout "3600 * ${ROZBITEK_TIME_FACTOR}")
-  set_tests_properties(browser.${engine}.recorded_days PROPERTIES TIMEOUT ${recorded_days_timeout})
+  set_tests_properties(browser.${engine}.recorded_days PROPERTIES TIMEOUT ${recorded_days_timeout} COST 300)
   set_tests_properties(browser.${engine}.random_day_long PROPERTIES LABELS fuzz-web TIMEOUT ${long_day_timeout})
 endforeach()
 

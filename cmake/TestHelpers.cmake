@@ -64,8 +64,8 @@ endfunction()
 
 # add_transcript_tests(PREFIX prefix LABEL label TIMEOUT seconds [NEEDS tool...]
 #                      [FIXTURE fixture] [OPTIONS option...] [RUNNER command...]
-#                      [GAME command...])
-# Registers PREFIX.NAME for every transcript, played by run_transcript.py
+#                      [GAME command...] [NAMES name...])
+# Registers PREFIX.NAME for every transcript (or those of NAMES), played by run_transcript.py
 # (given OPTIONS) through RUNNER and GAME, and PREFIX.CODE.NAME for each
 # language of po/LINGUAS, the game started with --lang=CODE. GAME is the game
 # as tests run it unless said, or any command that plays the game on its
@@ -73,9 +73,12 @@ endfunction()
 # the game under wine or qemu. With FIXTURE, they wait for that fixture to be
 # set up.
 function(add_transcript_tests)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;LABEL;TIMEOUT;FIXTURE" "NEEDS;OPTIONS;RUNNER;GAME")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;LABEL;TIMEOUT;FIXTURE" "NEEDS;OPTIONS;RUNNER;GAME;NAMES")
   if(NOT arg_GAME)
     set(arg_GAME ${ROZBITEK_GAME})
+  endif()
+  if(NOT arg_NAMES)
+    set(arg_NAMES ${ROZBITEK_TRANSCRIPTS})
   endif()
   foreach(language "" ${ROZBITEK_LANGUAGES})
     set(prefix ${arg_PREFIX})
@@ -84,7 +87,7 @@ function(add_transcript_tests)
       set(prefix ${arg_PREFIX}.${language})
       list(APPEND options --lang ${language})
     endif()
-    foreach(name IN LISTS ROZBITEK_TRANSCRIPTS)
+    foreach(name IN LISTS arg_NAMES)
       add_test_needing(${prefix}.${name} LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
                        NEEDS python3 ${arg_NEEDS}
                        COMMAND ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/run_transcript.py ${options}

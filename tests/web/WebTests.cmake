@@ -46,18 +46,10 @@ add_driver_tests(site ${ROZBITEK_TESTS_DIR}/run_server_case.py TIMEOUT 60 LABEL 
 set(session ${CMAKE_CURRENT_LIST_DIR}/browser_session.mjs)
 foreach(browser chromium firefox-esr)
   string(REGEX REPLACE "-esr$" "" engine ${browser})
-  foreach(language "" ${ROZBITEK_LANGUAGES})
-    set(name browser.${engine}.played_as_a_program)
-    set(options --time-limit 120)
-    if(language)
-      string(APPEND name _${language})
-      list(APPEND options --lang ${language})
-    endif()
-    add_test_needing(${name} LABELS browser TIMEOUT 200 NEEDS python3 node ${browser} puppeteer-core
-                     COMMAND ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/run_transcript.py ${options} status_report
-                             ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/play_page.py ${site} ${session} ${engine}
-                             ${tool.${browser}})
-  endforeach()
+  add_transcript_tests(PREFIX browser.${engine}.played_as_a_program LABEL browser TIMEOUT 200
+                       NEEDS node ${browser} puppeteer-core OPTIONS --time-limit 120 NAMES status_report
+                       GAME ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/play_page.py ${site} ${session} ${engine}
+                            ${tool.${browser}})
   add_driver_tests(browser.${engine} ${ROZBITEK_TESTS_DIR}/run_browser_case.py TIMEOUT 200 LABEL browser
                    NEEDS node ${browser} puppeteer-core axe-core fast-check
                    ARGS ${site} ${session} ${engine} ${tool.${browser}})

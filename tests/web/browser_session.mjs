@@ -248,6 +248,12 @@ function feedAll(page, bytes) {
   }, bytes);
 }
 
+// What a game that ended wrote, to its output and its errors, and its status.
+function gameEnd() {
+  return { output: window.rozbitek.output('written'), errors: window.rozbitek.output('errors'),
+    status: window.rozbitek.status };
+}
+
 function gameState() {
   const reply = document.getElementById('reply');
   const screen = document.getElementById('screen');
@@ -624,9 +630,7 @@ const SCENARIOS = {
       const [page] = await open(browser, request);
       await feedAll(page, replies);
       await until(page, 'ended');
-      played.push({ ...(await page.evaluate(() => ({ output: window.rozbitek.output('written'),
-        errors: window.rozbitek.output('errors'), status: window.rozbitek.status }))),
-      saved: await saved(page, request), pageErrors: page.errors });
+      played.push({ ...(await page.evaluate(gameEnd)), saved: await saved(page, request), pageErrors: page.errors });
       await page.close();
     }
     return { played };
@@ -643,8 +647,7 @@ const SCENARIOS = {
       }
       await feedAll(page, replies);
       await until(page, 'ended');
-      played.push(await page.evaluate(() => ({ output: window.rozbitek.output('written'),
-        errors: window.rozbitek.output('errors'), status: window.rozbitek.status })));
+      played.push(await page.evaluate(gameEnd));
     }
     return { played };
   },

@@ -730,18 +730,24 @@ action('newGame', {
 // server holds a release half uploaded, which the browser cannot keep, that
 // is the newest whole one the browser kept before, if it had looked in time.
 // Without the network, it is the release the browser kept whole before the
-// network went, which may be newer than the tab's.
+// network went, which may be newer than the tab's, or a newer one still
+// whose keeping was under way as the network went.
+// The page is taken as it is once it shows that release's new game: until
+// then it may be the page before, about to load the release it opens.
 async function newGameShown(day, real, what) {
   const tab = day.tab;
   const offlineRelease = Math.max(tab.release, day.keptOffline);
-  const opens = (release) => (day.offline ? release === offlineRelease
+  const opens = (release) => (day.offline ? release >= offlineRelease && release <= day.newestWhole
     : release === day.newestWhole || (release >= tab.release && release < day.newestWhole
       && !day.releases[day.releases.length - 1].whole && day.releases[release].whole));
-  const seen = await until(real.page, what, (look) => (opens(releaseShown(look)) ? null
+  const opened = (release) => new Tab(tab.name, release, day.releases[release].texts);
+  const seen = await until(real.page, what, (look) => (opens(releaseShown(look))
+    ? showsGame(opened(releaseShown(look)))(look)
     : `the page is release ${releaseShown(look)}, not ${day.offline ? offlineRelease : day.newestWhole}`));
   const release = releaseShown(seen);
+  if (day.offline) day.keptOffline = Math.max(day.keptOffline, release);
   const onControl = tab.onControl;
-  day.tabs[day.current] = new Tab(tab.name, release, day.releases[release].texts);
+  day.tabs[day.current] = opened(release);
   Object.assign(day.tab, { keyboardUp: tab.keyboardUp && release === tab.release, onControl });
   if (day.tab.keyboardUp !== tab.keyboardUp) await real.page.setViewport(real.viewport());
   await settled(day, real, what);

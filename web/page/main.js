@@ -35,11 +35,14 @@ const release = createRelease(main.dataset.release);
 // again, once for its release, and then comes whole from the one served now.
 // Played as it came, the game kept is the game compiled, not the one the page
 // names, so that the release it names does not replay it into its own game.
-const gameCompiled = compiledDigest().then((digest) => {
-  if (digest && digest !== main.dataset.game) {
-    kept.game = digest;
-    release.loadAgain();
+// While the page loads again, no game starts: its fetches, cut short by the
+// reload, would be told as a network that failed.
+const loadingAgain = compiledDigest().then((digest) => {
+  if (!digest || digest === main.dataset.game) {
+    return false;
   }
+  kept.game = digest;
+  return release.loadAgain();
 });
 if (touchFirst) {
   watchKeyboard({ main, reply });
@@ -230,7 +233,9 @@ async function newGame(restore = false) {
     window.location.reload();
     return;
   }
-  await gameCompiled;
+  if (await loadingAgain) {
+    return;
+  }
   const found = await kept.start(restore);
   starting = hooks.starting = false;
   const playing = new Game({

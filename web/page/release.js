@@ -99,17 +99,19 @@ export function createRelease(release) {
     // The page and its game came from two releases: the page is loaded again,
     // once for its own release in this tab, lest a release half uploaded on
     // the server (a page without its game yet) load it again and again.
+    // Whether it is being loaded again.
     loadAgain() {
       const key = `rozbitek-wczytana-ponownie ${window.location.pathname}`;
       try {
         if (sessionStorage.getItem(key) === release) {
-          return;
+          return false;
         }
         sessionStorage.setItem(key, release);
       } catch (refused) {
-        return;
+        return false;
       }
       window.location.reload();
+      return true;
     },
   };
 }

@@ -39,6 +39,8 @@ const FACTOR = request.timeFactor || 1;
 // How long the page may take to show what it must, before a step fails: its
 // text, and then its layout, which follows within a few frames.
 const WAIT_MS = 20000 * FACTOR;
+// A page opened or loaded again, which may load itself once more on the way.
+const OPENING_WAIT_MS = 60000 * FACTOR;
 const LAYOUT_WAIT_MS = 3000 * FACTOR;
 const latin1 = (text) => Buffer.from(text, 'latin1').toString('latin1');
 const TEXTS = Object.fromEntries(Object.entries(request.texts).map(([name, text]) => [name, latin1(text)]));
@@ -116,7 +118,7 @@ function listen(factor) {
 // The page as a player finds it: its text, the reply, the release it is,
 // where the newest answer and the reply stand, and the room the text has.
 function look() {
-  if (!window.rozbitek || !document.getElementById('screen')) return { ready: false };
+  if (!window.rozbitek || !document.getElementById('screen') || window.rozbitekLeft) return { ready: false };
   const screen = document.getElementById('screen');
   const log = document.getElementById('log');
   const reply = document.getElementById('reply');
@@ -364,7 +366,9 @@ class Real {
     }
     await page.evaluateOnNewDocument(listen, FACTOR);
     page.on('dialog', (dialog) => dialog.dismiss());
-    await page.goto(request.url);
+    // Looked at until it is ready: a page that loads itself once more on the
+    // way can leave the driver waiting for a navigation that ended otherwise.
+    await page.goto(request.url).catch(() => {});
     // The window in front, as the one a player is looking at.
     await page.bringToFront();
     return page;
@@ -934,7 +938,7 @@ async function reopened(day, real, what, game, release) {
     if (shown < release || shown > day.releases.length - 1) return `the page opened release ${shown}`;
     if (!day.releases[shown].whole) return look.statusLine ? null : 'a half release opened with no word';
     return look.waiting || look.status !== null ? null : 'the game does not start';
-  });
+  }, OPENING_WAIT_MS);
   const shown = releaseShown(seen);
   const tab = new Tab(day.tab.name, shown, day.releases[shown].texts, kept ? game : null);
   day.tabs[day.current] = tab;
@@ -963,6 +967,17 @@ function releaseKept(page) {
   }, WAIT_MS).catch(() => {});
 }
 
+// The page loaded again, as the player's reload does, and left to come back:
+// on the way it may load itself once more (a release taking over as it
+// loads), which a driver waiting for the one navigation it began can miss.
+// Until the new page runs, the old one is marked as going.
+async function reload(page) {
+  await page.evaluate(() => {
+    window.rozbitekLeft = true;
+    window.location.reload();
+  }).catch(() => {});
+}
+
 action('reload', {
   async run(day, real) {
     const { tab } = day;
@@ -972,7 +987,7 @@ action('reload', {
       tab.keyboardUp = false;
       await real.page.setViewport(real.viewport());
     }
-    await real.page.reload();
+    await reload(real.page);
     await reopened(day, real, 'reloaded', tab.staleGame || tab.game, tab.release);
   },
 });
@@ -1133,6 +1148,7 @@ async function liveDay(setup, steps) {
   daysTried += 1;
   try {
     await real.start();
+    await until(real.page, 'opened the page', () => null, OPENING_WAIT_MS);
     await settled(day, real, 'opened the page');
     await fc.asyncModelRun(() => ({ model: day, real }), steps);
   } catch (error) {

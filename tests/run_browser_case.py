@@ -807,25 +807,29 @@ def random_day(seed, runs, time_limit):
     return day
 
 
-def recorded_day(name):
-    def day(check, play_page):
-        with open(os.path.join(DAYS, f"{name}.json")) as recorded:
-            case = json.load(recorded)
-        report = play_page(day_request(play_page.keywords["site"], cases=[{"name": name, **case}]), script="random_day.mjs")
-        report_day(check, report)
-    with open(os.path.join(DAYS, f"{name}.json")) as recorded:
-        day.__doc__ = json.load(recorded)["description"]
-    return day
-
-
 def recorded_days():
     return sorted(entry[:-5] for entry in os.listdir(DAYS) if entry.endswith(".json")) if os.path.isdir(DAYS) else []
+
+
+def every_recorded_day(check, play_page):
+    """Every day in tests/days/, each a fault a random day once found, replayed in one
+    session (ROZBITEK_DAYS, names separated by commas, chooses some): each must pass."""
+    chosen = os.environ.get("ROZBITEK_DAYS")
+    names = chosen.split(",") if chosen else recorded_days()
+    cases = []
+    for name in names:
+        with open(os.path.join(DAYS, f"{name}.json")) as recorded:
+            cases.append({"name": name, **json.load(recorded)})
+    report = play_page(day_request(play_page.keywords["site"], cases=cases), script="random_day.mjs",
+                       time_limit=60 * len(cases) + 600)
+    report_day(check, report)
+    check.that(report["daysTried"] >= len(cases), f"{report['daysTried']} days replayed of {len(cases)}")
 
 
 CASES = {
     "random_day": random_day(DAY_SEED, DAY_RUNS, lambda days: 30 * days + 600),
     "random_day_long": random_day(None, None, lambda days: 30 * days + 3600),
-    **{f"day_{name}": recorded_day(name) for name in recorded_days()},
+    "recorded_days": every_recorded_day,
     "every_transcript": every_transcript(),
     **{f"every_transcript_{language}": every_transcript(language) for language in common.languages()},
     "reload_every_transcript": reload_every_transcript,

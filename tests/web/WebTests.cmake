@@ -64,6 +64,9 @@ foreach(browser chromium firefox-esr)
   set(long_cases browser.${engine}.random_day browser.${engine}.reload_every_transcript
                  browser.${engine}.every_transcript ${every_language})
   set_tests_properties(${long_cases} PROPERTIES TIMEOUT ${day_timeout} COST 300)
+  # Every recorded day in one session, a few seconds each here.
+  math(EXPR recorded_days_timeout "3600 * ${ROZBITEK_TIME_FACTOR}")
+  set_tests_properties(browser.${engine}.recorded_days PROPERTIES TIMEOUT ${recorded_days_timeout} COST 300)
   set_tests_properties(browser.${engine}.random_day_long PROPERTIES LABELS fuzz-web TIMEOUT ${long_day_timeout})
 endforeach()
 

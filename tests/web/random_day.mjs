@@ -42,6 +42,13 @@ const WAIT_MS = 20000 * FACTOR;
 // A page opened or loaded again, which may load itself once more on the way.
 const OPENING_WAIT_MS = 60000 * FACTOR;
 const LAYOUT_WAIT_MS = 3000 * FACTOR;
+// The page's release waits, stretched so that which release a new game opens
+// never hangs on how busy the machine is; and so how long a new game may take
+// to start: the worker's answer, the server's, the keeping of a new release
+// whole and the worker's answer again (web/page/release.js: 1 s, 3 s, 10 s
+// and 1 s, each times the stretch), then its text.
+const RELEASE_WAITS = 10 * FACTOR;
+const NEW_GAME_WAIT_MS = (1000 + 3000 + 10000 + 1000) * RELEASE_WAITS + WAIT_MS;
 const latin1 = (text) => Buffer.from(text, 'latin1').toString('latin1');
 const TEXTS = Object.fromEntries(Object.entries(request.texts).map(([name, text]) => [name, latin1(text)]));
 const [CHANGED_FROM, CHANGED_TO] = request.changedText.map(latin1);
@@ -96,13 +103,12 @@ async function browserFor(setup) {
 // What the page shows, read in the page. The test's own listeners go in before
 // the page's scripts: what was copied, and what the page threw.
 
-function listen(factor) {
+function listen(releaseWaits) {
   window.rozbitekCollectOutput = true;
   // Short turns of play, so that a long paste is read in many, with the page
   // answering between them, on a quick machine too.
   window.rozbitekLongestPlayMs = 5;
-  // A new game opens the newest release however busy the machine is.
-  window.rozbitekReleaseWaits = 10 * factor;
+  window.rozbitekReleaseWaits = releaseWaits;
   window.dayErrors = [];
   addEventListener('error', (event) => window.dayErrors.push(String(event.message)));
   addEventListener('unhandledrejection', (event) => window.dayErrors.push(String(event.reason)));
@@ -364,7 +370,7 @@ class Real {
       await session.send('Page.enable');
       await session.send('Page.setFontSizes', { fontSizes: { standard: this.day.setup.fontSize } });
     }
-    await page.evaluateOnNewDocument(listen, FACTOR);
+    await page.evaluateOnNewDocument(listen, RELEASE_WAITS);
     page.on('dialog', (dialog) => dialog.dismiss());
     // Looked at until it is ready: a page that loads itself once more on the
     // way can leave the driver waiting for a navigation that ended otherwise.
@@ -747,7 +753,8 @@ async function newGameShown(day, real, what) {
   const opened = (release) => new Tab(tab.name, release, day.releases[release].texts);
   const seen = await until(real.page, what, (look) => (opens(releaseShown(look))
     ? showsGame(opened(releaseShown(look)))(look)
-    : `the page is release ${releaseShown(look)}, not ${day.offline ? offlineRelease : day.newestWhole}`));
+    : `the page is release ${releaseShown(look)}, not ${day.offline ? offlineRelease : day.newestWhole}`),
+  NEW_GAME_WAIT_MS);
   const release = releaseShown(seen);
   if (day.offline) day.keptOffline = Math.max(day.keptOffline, release);
   const onControl = tab.onControl;

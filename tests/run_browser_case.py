@@ -789,6 +789,11 @@ def report_day(check, report):
           + (f", seed {report['seed']}, {report['days']} days drawn, in {report['seconds']} s" if "seed" in report else ""))
     for failure in report["failures"]:
         check.that(False, f"{failure.get('name', 'a day')} failed: {failure['error']}")
+        if failure.get("drawn"):
+            # Shrinking replays the day many times: a fault that comes and goes
+            # may end in a day unlike the one drawn.
+            print(f"the day as it was drawn, which failed first ({failure['drawn']['error']}):")
+            print(json.dumps({key: failure["drawn"][key] for key in ("setup", "steps")}))
         if "case" in failure:
             print("the shortest day that fails, to keep in tests/days/ as a case:")
             print(json.dumps(failure["case"], indent=1))

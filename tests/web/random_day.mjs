@@ -42,6 +42,10 @@ const WAIT_MS = 20000 * FACTOR;
 // A page opened or loaded again, which may load itself once more on the way.
 const OPENING_WAIT_MS = 60000 * FACTOR;
 const LAYOUT_WAIT_MS = 3000 * FACTOR;
+// A file "Zapisz" saves, which the browser writes in its own time: on a busy
+// machine a browser just started, writing its first download, took longer
+// than a page's text.
+const SAVE_WAIT_MS = 3 * WAIT_MS;
 // The page's release waits, stretched so that which release a new game opens
 // never hangs on how busy the machine is; and so how long a new game may take
 // to start: the worker's answer, the server's, the keeping of a new release
@@ -701,7 +705,7 @@ action('button', {
 
 // The file "Zapisz" saved: the game as a terminal shows it, whole.
 async function savedMatches(day, real) {
-  const deadline = Date.now() + WAIT_MS;
+  const deadline = Date.now() + SAVE_WAIT_MS;
   const tab = day.tab;
   const expected = tab.stale || tab.game.shown;
   for (;;) {
@@ -714,7 +718,7 @@ async function savedMatches(day, real) {
       }
       return;
     }
-    if (Date.now() > deadline) throw new StepFailed('"Zapisz" saved nothing');
+    if (Date.now() > deadline) throw new StepFailed(`"Zapisz" saved nothing in ${SAVE_WAIT_MS / 1000} s`);
     await pause(50);
   }
 }
@@ -1201,7 +1205,7 @@ async function randomDays() {
     const [setup, commands] = result.counterexample;
     const steps = [...commands].filter((step) => step.hasRan !== false).map((step) => (step.cmd || step).toJSON());
     report.failures.push({ error: String(result.errorInstance && result.errorInstance.message),
-      case: { name: `found-${request.seed}`, setup, steps }, path: result.counterexamplePath });
+      case: { name: `found-${request.seed}`, setup, steps }, path: result.counterexamplePath, drawn: firstFailure });
   }
   return report;
 }

@@ -43,8 +43,8 @@ const WAIT_MS = 20000 * FACTOR;
 const OPENING_WAIT_MS = 60000 * FACTOR;
 const LAYOUT_WAIT_MS = 3000 * FACTOR;
 // A file "Zapisz" saves, which the browser writes in its own time: on a busy
-// machine a browser just started, writing its first download, took longer
-// than a page's text.
+// machine, a browser just started may take longer over its first download
+// than a page over its text.
 const SAVE_WAIT_MS = 3 * WAIT_MS;
 // The page's release waits, stretched so that which release a new game opens
 // never hangs on how busy the machine is; and so how long a new game may take

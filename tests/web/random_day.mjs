@@ -128,7 +128,15 @@ function listen(releaseWaits) {
 // The page as a player finds it: its text, the reply, the release it is,
 // where the newest answer and the reply stand, and the room the text has.
 function look() {
-  if (!window.rozbitek || !document.getElementById('screen') || window.rozbitekLeft) return { ready: false };
+  if (!window.rozbitek || !document.getElementById('screen') || window.rozbitekLeft) {
+    // Which of them, for a page that never comes: still loading, loaded
+    // without the game's script, or the old page not yet gone.
+    const what = document.getElementById('screen') ? 'no game script ran' : 'not the game\'s page';
+    const threw = window.dayErrors && window.dayErrors.length ? `, threw: ${window.dayErrors.join('; ')}` : '';
+    const error = window.rozbitekLeft ? 'the page before is still there'
+      : `${document.readyState}: ${what} at ${location.href}${threw}`;
+    return { ready: false, error };
+  }
   const screen = document.getElementById('screen');
   const log = document.getElementById('log');
   const reply = document.getElementById('reply');
@@ -484,22 +492,55 @@ async function typeKeys(page, text) {
 
 // A control out of sight is reached as a player reaches it: the page
 // scrolled to it once (a wheel, as Firefox's remote touch does not pan), then
-// tapped with a finger or clicked.
+// tapped with a finger or clicked. A page still moving (a panel just closed,
+// on a busy machine) is first let come to rest, as a player's eye lets it.
+// Whether the page had to be scrolled.
 async function press(page, selector, finger) {
   const control = await page.$(selector);
-  const box = await control.boundingBox();
-  const height = await page.evaluate(() => (window.visualViewport ? visualViewport.height : innerHeight));
-  const by = !box ? 0 : box.y < 0 ? box.y - 8 : box.y + box.height > height ? box.y + box.height - height + 8 : 0;
+  const outOfView = async () => {
+    const box = await control.boundingBox();
+    const height = await page.evaluate(() => (window.visualViewport ? visualViewport.height : innerHeight));
+    const by = !box ? 0 : box.y < 0 ? box.y - 8 : box.y + box.height > height ? box.y + box.height - height + 8 : 0;
+    return { box, height, by };
+  };
+  let { box, height, by } = await outOfView();
+  if (by !== 0) {
+    await pause(300);
+    ({ box, height, by } = await outOfView());
+  }
   if (by !== 0) {
     await page.mouse.move(box.x + box.width / 2, Math.min(Math.max(box.y + box.height / 2, 1), height - 1));
     await page.mouse.wheel({ deltaY: Math.round(by) });
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await pause(100);
   }
   if (finger) await control.tap();
   else await control.click();
+  return by !== 0;
 }
 
-const tapKey = (page, key) => press(page, `#keys [data-key="${key}"]`, true);
+// A key tapped on the keys under the game. Where the keys fit in view with
+// the game's text, the page keeps them there while it follows the game.
+// Where they cannot (a phone held sideways, with large text), the player who
+// scrolls down to a key moves the newest answer away themselves, and the page
+// leaves it so until the next answer: the keys must not move from under the
+// finger.
+async function tapKey(day, page, key) {
+  const { following } = day.tab;
+  if (!await press(page, `#keys [data-key="${key}"]`, true)) return;
+  const { fit, where } = await page.evaluate(() => {
+    const text = document.getElementById('screen').getBoundingClientRect();
+    const keys = document.getElementById('keys').getBoundingClientRect();
+    const height = window.visualViewport ? visualViewport.height : innerHeight;
+    const span = (box) => `${Math.round(box.top)}-${Math.round(box.bottom)}`;
+    return { fit: Math.max(text.bottom, keys.bottom) - Math.min(text.top, keys.top) <= height,
+      where: `the text at ${span(text)} px, the keys at ${span(keys)}, ${Math.round(height)} px in view` };
+  });
+  if (following && fit) {
+    throw new StepFailed(`the key "${key}" was out of view, though the keys fit in view with the game's text`
+      + ` (${where})`);
+  }
+  day.tab.following = false;
+}
 
 // Typed while a control pressed from the keyboard keeps the focus, a key
 // goes to the reply, but Space and Enter press the control.
@@ -513,8 +554,8 @@ action('line', {
       await typeKeys(page, text);
       await page.keyboard.press('Enter');
     } else {
-      for (const key of text) await tapKey(page, key);
-      await tapKey(page, 'enter');
+      for (const key of text) await tapKey(day, page, key);
+      await tapKey(day, page, 'enter');
     }
     const line = day.tab.pending + text;
     day.tab.pending = '';
@@ -526,7 +567,7 @@ action('type', {
   check: (day, { text }) => noPanel(day) && (keyboard(day) || /^\d+$/.test(text)) && typedPastControl(day, text),
   async run(day, real, { text }) {
     if (keyboard(day)) await typeKeys(real.page, text);
-    else for (const key of text) await tapKey(real.page, key);
+    else for (const key of text) await tapKey(day, real.page, key);
     day.tab.pending += text;
     day.tab.onControl = null;
     await settled(day, real, `typed ${JSON.stringify(text)}`);
@@ -537,7 +578,7 @@ action('erase', {
   check: (day) => noPanel(day),
   async run(day, real) {
     if (keyboard(day)) await real.page.keyboard.press('Backspace');
-    else await tapKey(real.page, 'erase');
+    else await tapKey(day, real.page, 'erase');
     day.tab.pending = day.tab.pending.slice(0, -1);
     day.tab.onControl = null;
     await settled(day, real, 'Backspace');

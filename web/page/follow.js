@@ -13,7 +13,7 @@ const VIEW_SETTLE_MS = 500;
 // doing, not the player reading back.
 const SCROLL_KEYS = ['PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'Home', 'End', ' '];
 
-export function createFollow({ screen, log, replyLine, reply, touchFirst }) {
+export function createFollow({ screen, log, replyLine, reply, keys, touchFirst }) {
   // 'answer' after each answer, 'end' once the player scrolls to the newest
   // line, and null while they read back, when nothing moves the text.
   let following = 'answer';
@@ -37,13 +37,17 @@ export function createFollow({ screen, log, replyLine, reply, touchFirst }) {
   const hiddenAbove = () => Math.max(0, inView().top - screen.getBoundingClientRect().top);
 
   // On a screen too small for the whole page, which then scrolls as a whole,
-  // the game's text is brought into view, or as much of it as fits with its
-  // foot, where the reply is.
+  // the game's text is brought into view with the keys under it, so that a
+  // finger reaches them without moving the answer away; where both do not
+  // fit, the text, or as much of it as fits with its foot, where the reply is.
   function bringIntoView() {
     const { top, height } = inView();
-    const box = screen.getBoundingClientRect();
+    const text = screen.getBoundingClientRect();
+    const under = keys.getBoundingClientRect();
+    const withKeys = { top: Math.min(text.top, under.top), bottom: Math.max(text.bottom, under.bottom) };
+    const box = under.height > 0 && withKeys.bottom - withKeys.top <= height ? withKeys : text;
     let by = 0;
-    if (box.height > height || box.bottom > top + height) {
+    if (box.bottom - box.top > height || box.bottom > top + height) {
       by = box.bottom - (top + height);
     } else if (box.top < top) {
       by = box.top - top;

@@ -47,7 +47,8 @@ const loadingAgain = compiledDigest().then((digest) => {
 if (touchFirst) {
   watchKeyboard({ main, reply });
 }
-const follow = createFollow({ screen: byId('screen'), log, replyLine: byId('line'), reply, touchFirst });
+const follow = createFollow({ screen: byId('screen'), log, replyLine: byId('line'), reply, keys: byId('keys'),
+  touchFirst });
 // The game being played, if any; a kept game's replies still to be played
 // again into it, and the kept game they came from.
 let game = null;

@@ -500,7 +500,10 @@ async function press(page, selector, finger) {
   const outOfView = async () => {
     const box = await control.boundingBox();
     const height = await page.evaluate(() => (window.visualViewport ? visualViewport.height : innerHeight));
-    const by = !box ? 0 : box.y < 0 ? box.y - 8 : box.y + box.height > height ? box.y + box.height - height + 8 : 0;
+    // A fraction of a pixel past the edge is in view: the page places the
+    // keys to whole pixels.
+    const below = box ? box.y + box.height - height : 0;
+    const by = !box ? 0 : box.y < -1 ? box.y - 8 : below > 1 ? below + 8 : 0;
     return { box, height, by };
   };
   let { box, height, by } = await outOfView();

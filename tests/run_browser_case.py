@@ -786,7 +786,8 @@ def day_request(site, **request):
 
 def report_day(check, report):
     print(f"{report['browserVersion']}: {report['daysTried']} days, {report['stepsTried']} steps"
-          + (f", seed {report['seed']}, {report['days']} days drawn, in {report['seconds']} s" if "seed" in report else ""))
+          + (f", seed {report['seed']}, {report['days']} days drawn, in {report['seconds']} s" if "seed" in report else "")
+          + (", stopped at its time limit" if report.get("interrupted") else ""))
     for failure in report["failures"]:
         check.that(False, f"{failure.get('name', 'a day')} failed: {failure['error']}")
         if failure.get("drawn"):
@@ -803,11 +804,15 @@ def random_day(seed, runs, time_limit):
     def day(check, play_page):
         chosen = seed if seed is not None else int(os.environ.get("ROZBITEK_DAY_SEED") or random.randrange(1 << 31))
         days = runs or int(os.environ.get("ROZBITEK_DAY_RUNS") or 2000)
-        report = play_page(day_request(play_page.keywords["site"], seed=chosen, runs=days, steps=DAY_STEPS),
+        # A long run may be given minutes rather than days: it stops drawing
+        # days then, and reports those it tried.
+        minutes = os.environ.get("ROZBITEK_DAY_MINUTES") if seed is None else None
+        limit = {"timeLimitMs": int(float(minutes) * 60000)} if minutes else {}
+        report = play_page(day_request(play_page.keywords["site"], seed=chosen, runs=days, steps=DAY_STEPS, **limit),
                            script="random_day.mjs", time_limit=time_limit(days))
         report_day(check, report)
     day.__doc__ = ("Random days of a player's, drawn from a " + ("fixed seed" if seed is not None else
-                   "fresh seed (ROZBITEK_DAY_SEED and ROZBITEK_DAY_RUNS choose)") +
+                   "fresh seed (ROZBITEK_DAY_SEED, ROZBITEK_DAY_RUNS and ROZBITEK_DAY_MINUTES choose)") +
                    ", each step held to what must always hold; a failure is shrunk to its shortest day.")
     return day
 

@@ -1244,7 +1244,7 @@ async function randomDays() {
   { seed: request.seed, numRuns: request.runs || 10, endOnFailure: false, interruptAfterTimeLimit: request.timeLimitMs,
     markInterruptAsFailure: false });
   const report = { seed: request.seed, days: result.numRuns, daysTried, stepsTried, shrinks: result.numShrinks,
-    seconds: Math.round((Date.now() - started) / 1000), failures: [] };
+    seconds: Math.round((Date.now() - started) / 1000), interrupted: result.interrupted, failures: [] };
   if (result.failed) {
     const [setup, commands] = result.counterexample;
     const steps = [...commands].filter((step) => step.hasRan !== false).map((step) => (step.cmd || step).toJSON());

@@ -762,7 +762,12 @@ async function savedMatches(day, real) {
       }
       return;
     }
-    if (Date.now() > deadline) throw new StepFailed(`"Zapisz" saved nothing in ${SAVE_WAIT_MS / 1000} s`);
+    if (Date.now() > deadline) {
+      // What the browser's folder held instead: nothing, a download still
+      // under way, or a file of another save beside this one's.
+      const held = names.length > 0 ? `the folder held ${names.join(', ')}` : 'the folder was empty';
+      throw new StepFailed(`"Zapisz" saved nothing in ${SAVE_WAIT_MS / 1000} s (${held})`);
+    }
     await pause(50);
   }
 }

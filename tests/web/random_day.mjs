@@ -170,6 +170,7 @@ function look() {
   shown.querySelectorAll('[data-omitted]').forEach((mark) => mark.replaceWith(`\0${mark.dataset.omitted}\0`));
   const open = [...document.querySelectorAll('details[open]')].map((panel) => panel.id);
   const keys = document.getElementById('keys');
+  const keysBox = keys.getBoundingClientRect();
   return {
     ready: true,
     screen: shown.textContent,
@@ -193,6 +194,10 @@ function look() {
       fits: rest <= shownHeight + 1,
       atEnd: screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 2,
       keysShown: keys.checkVisibility(),
+      // Whether the keys and the game's text fit in view together, and the keys are in view.
+      keysFit: keysBox.height > 0
+        && Math.max(room.bottom, keysBox.bottom) - Math.min(room.top, keysBox.top) <= view.height,
+      keysInView: keysBox.top >= view.offsetTop - 1 && keysBox.bottom <= view.offsetTop + view.height + 1,
     },
   };
 }
@@ -420,6 +425,9 @@ function layoutWrong(day, tab) {
     if (!tab.following || tab.game.over || tab.stale || tab.onControl) return null;
     if (!layout.firstLineInView) return 'the first line of the newest answer is out of view';
     if (!layout.replyInView) return 'the reply is out of view';
+    if (day.setup.device === 'phone' && layout.keysFit && !layout.keysInView) {
+      return 'the keys fit in view with the game\'s text, but are out of view';
+    }
     if (layout.fits && !layout.atEnd) return 'the answer fits, but the newest line is not at the bottom';
     return null;
   };
@@ -508,7 +516,15 @@ async function press(page, selector, finger) {
   };
   let { box, height, by } = await outOfView();
   if (by !== 0) {
-    await pause(300);
+    // At rest once its box has not moved for 300 ms; a busy machine may take
+    // a few seconds.
+    const deadline = Date.now() + 3000 * FACTOR;
+    let stillSince = Date.now();
+    for (let last = JSON.stringify(box); Date.now() - stillSince < 300 && Date.now() < deadline;) {
+      await pause(50);
+      const now = JSON.stringify(await control.boundingBox());
+      if (now !== last) [last, stillSince] = [now, Date.now()];
+    }
     ({ box, height, by } = await outOfView());
   }
   if (by !== 0) {
@@ -522,27 +538,13 @@ async function press(page, selector, finger) {
 }
 
 // A key tapped on the keys under the game. Where the keys fit in view with
-// the game's text, the page keeps them there while it follows the game.
-// Where they cannot (a phone held sideways, with large text), the player who
-// scrolls down to a key moves the newest answer away themselves, and the page
-// leaves it so until the next answer: the keys must not move from under the
-// finger.
+// the game's text, the page keeps them there while it follows the game (the
+// layout holds it). Where they cannot (a phone held sideways, with large
+// text), the player who scrolls down to a key moves the newest answer away
+// themselves, and the page leaves it so until the next answer: the keys must
+// not move from under the finger.
 async function tapKey(day, page, key) {
-  const { following } = day.tab;
-  if (!await press(page, `#keys [data-key="${key}"]`, true)) return;
-  const { fit, where } = await page.evaluate(() => {
-    const text = document.getElementById('screen').getBoundingClientRect();
-    const keys = document.getElementById('keys').getBoundingClientRect();
-    const height = window.visualViewport ? visualViewport.height : innerHeight;
-    const span = (box) => `${Math.round(box.top)}-${Math.round(box.bottom)}`;
-    return { fit: Math.max(text.bottom, keys.bottom) - Math.min(text.top, keys.top) <= height,
-      where: `the text at ${span(text)} px, the keys at ${span(keys)}, ${Math.round(height)} px in view` };
-  });
-  if (following && fit) {
-    throw new StepFailed(`the key "${key}" was out of view, though the keys fit in view with the game's text`
-      + ` (${where})`);
-  }
-  day.tab.following = false;
+  if (await press(page, `#keys [data-key="${key}"]`, true)) day.tab.following = false;
 }
 
 // Typed while a control pressed from the keyboard keeps the focus, a key

@@ -788,6 +788,8 @@ def report_day(check, report):
     print(f"{report['browserVersion']}: {report['daysTried']} days, {report['stepsTried']} steps"
           + (f", seed {report['seed']}, {report['days']} days drawn, in {report['seconds']} s" if "seed" in report else "")
           + (", stopped at its time limit" if report.get("interrupted") else ""))
+    for dropped in report.get("droppedSaves", []):
+        print(f"the page handed the browser its game whole to save, and the browser wrote nothing ({dropped})")
     for failure in report["failures"]:
         check.that(False, f"{failure.get('name', 'a day')} failed: {failure['error']}")
         if failure.get("drawn"):

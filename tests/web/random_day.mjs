@@ -72,11 +72,18 @@ let firstFailure = null;
 
 const DOWNLOADS = mkdtempSync(join(tmpdir(), 'rozbitek-day-'));
 const browsers = new Map();
+// Saves the page handed the browser whole that the browser never wrote.
+const droppedSaves = [];
+
+const browserKey = (setup) => (request.browser === 'firefox' ? `${setup.device} ${setup.fontSize}` : 'one');
+let browsersStarted = 0;
+let browserVersion = null;
 
 async function browserFor(setup) {
-  const key = request.browser === 'firefox' ? `${setup.device} ${setup.fontSize}` : 'one';
+  const key = browserKey(setup);
   if (!browsers.has(key)) {
-    const downloads = join(DOWNLOADS, String(browsers.size));
+    browsersStarted += 1;
+    const downloads = join(DOWNLOADS, String(browsersStarted));
     mkdirSync(downloads);
     let launched;
     if (request.browser === 'firefox') {
@@ -98,6 +105,7 @@ async function browserFor(setup) {
       launched = await puppeteer.launch({ browser: 'chrome', executablePath: request.executable, headless: true,
         args: CHROMIUM_FLAGS });
     }
+    browserVersion = await launched.version();
     browsers.set(key, { browser: launched, downloads });
   }
   return browsers.get(key);
@@ -123,6 +131,26 @@ function listen(releaseWaits) {
     const given = event.clipboardData && event.clipboardData.getData('text/plain');
     window.dayCopied = event.defaultPrevented ? given : getSelection().toString();
   });
+  // What the page handed the browser to save, its name and its text: a save
+  // the browser then never writes is told from one the page never made.
+  window.daySaves = [];
+  const blobs = new Map();
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const url = createObjectURL.call(URL, blob);
+    blobs.set(url, blob);
+    return url;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function clicked() {
+    const blob = this.download && blobs.get(this.href);
+    if (blob) {
+      const handed = { name: this.download, text: null };
+      window.daySaves.push(handed);
+      blob.text().then((text) => { handed.text = text; });
+    }
+    return click.call(this);
+  };
 }
 
 // The page as a player finds it: its text, the reply, the release it is,
@@ -366,6 +394,7 @@ class Real {
 
   async start() {
     await control('/__reset');
+    this.browserKey = browserKey(this.day.setup);
     const { browser, downloads } = await browserFor(this.day.setup);
     this.downloads = downloads;
     this.context = await browser.createBrowserContext();
@@ -399,6 +428,10 @@ class Real {
 
   async stop() {
     if (this.context) await this.context.close().catch(() => {});
+    if (this.browserSpent && browsers.has(this.browserKey)) {
+      await browsers.get(this.browserKey).browser.close().catch(() => {});
+      browsers.delete(this.browserKey);
+    }
     if (this.day.offline) await control('/__online');
   }
 }
@@ -768,7 +801,17 @@ async function savedMatches(day, real) {
       // What the browser's folder held instead: nothing, a download still
       // under way, or a file of another save beside this one's.
       const held = names.length > 0 ? `the folder held ${names.join(', ')}` : 'the folder was empty';
-      throw new StepFailed(`"Zapisz" saved nothing in ${SAVE_WAIT_MS / 1000} s (${held})`);
+      const handed = await real.page.evaluate(() => window.daySaves.at(-1) || null);
+      if (!handed || handed.text !== expected) {
+        const what = handed ? `handed the browser ${describeText(handed.text)}` : 'handed the browser nothing';
+        throw new StepFailed(`"Zapisz" saved nothing in ${SAVE_WAIT_MS / 1000} s: the page ${what} (${held})`);
+      }
+      // The page handed the browser the game whole, and the browser wrote
+      // nothing: told in the report, and the browser started afresh after
+      // this day rather than the page held to a browser that no longer saves.
+      droppedSaves.push(`${held}, in ${request.browser} ${day.setup.device} ${day.setup.fontSize} px, day ${daysTried}`);
+      real.browserSpent = true;
+      return;
     }
     await pause(50);
   }
@@ -1250,7 +1293,7 @@ async function randomDays() {
     { maxCommands: request.steps || 30, size: 'max' }), (setup, commands) => liveDay(setup, [...commands])),
   { seed: request.seed, numRuns: request.runs || 10, endOnFailure: false, interruptAfterTimeLimit: request.timeLimitMs,
     markInterruptAsFailure: false });
-  const report = { seed: request.seed, days: result.numRuns, daysTried, stepsTried, shrinks: result.numShrinks,
+  const report = { seed: request.seed, days: result.numRuns, daysTried, stepsTried, droppedSaves, shrinks: result.numShrinks,
     seconds: Math.round((Date.now() - started) / 1000), interrupted: result.interrupted, failures: [] };
   if (result.failed) {
     const [setup, commands] = result.counterexample;
@@ -1262,8 +1305,9 @@ async function randomDays() {
 }
 
 try {
-  const report = request.cases ? { failures: await replay(request.cases), daysTried, stepsTried } : await randomDays();
-  process.stdout.write(JSON.stringify({ browserVersion: await [...browsers.values()][0]?.browser.version(), ...report }));
+  const report = request.cases ? { failures: await replay(request.cases), daysTried, stepsTried, droppedSaves }
+    : await randomDays();
+  process.stdout.write(JSON.stringify({ browserVersion, ...report }));
 } finally {
   for (const { browser } of browsers.values()) await browser.close().catch(() => {});
   rmSync(DOWNLOADS, { recursive: true, force: true });

@@ -565,8 +565,21 @@ async function press(page, selector, finger) {
     await page.mouse.wheel({ deltaY: Math.round(by) });
     await pause(100);
   }
-  if (finger) await control.tap();
-  else await control.click();
+  // A control in view, or a fraction of a pixel past the edge, is pressed
+  // where it stands, at the middle of its part in view: the driver's own tap
+  // or click would first scroll the page to it by itself, as no player's
+  // does. One the wheel left out of view, the driver scrolls into view.
+  const reached = await outOfView();
+  if (reached.box && reached.by === 0) {
+    const x = reached.box.x + reached.box.width / 2;
+    const y = (Math.max(reached.box.y, 0) + Math.min(reached.box.y + reached.box.height, reached.height)) / 2;
+    if (finger) await page.touchscreen.tap(x, y);
+    else await page.mouse.click(x, y);
+  } else if (finger) {
+    await control.tap();
+  } else {
+    await control.click();
+  }
   return by !== 0;
 }
 

@@ -394,7 +394,6 @@ class Real {
 
   async start() {
     await control('/__reset');
-    this.browserKey = browserKey(this.day.setup);
     const { browser, downloads } = await browserFor(this.day.setup);
     this.downloads = downloads;
     this.context = await browser.createBrowserContext();
@@ -428,9 +427,10 @@ class Real {
 
   async stop() {
     if (this.context) await this.context.close().catch(() => {});
-    if (this.browserSpent && browsers.has(this.browserKey)) {
-      await browsers.get(this.browserKey).browser.close().catch(() => {});
-      browsers.delete(this.browserKey);
+    const key = browserKey(this.day.setup);
+    if (this.browserSpent && browsers.has(key)) {
+      await browsers.get(key).browser.close().catch(() => {});
+      browsers.delete(key);
     }
     if (this.day.offline) await control('/__online');
   }
@@ -560,19 +560,20 @@ async function press(page, selector, finger) {
     }
     ({ box, height, by } = await outOfView());
   }
-  if (by !== 0) {
+  const scrolled = by !== 0;
+  if (scrolled) {
     await page.mouse.move(box.x + box.width / 2, Math.min(Math.max(box.y + box.height / 2, 1), height - 1));
     await page.mouse.wheel({ deltaY: Math.round(by) });
     await pause(100);
+    ({ box, height, by } = await outOfView());
   }
   // A control in view, or a fraction of a pixel past the edge, is pressed
   // where it stands, at the middle of its part in view: the driver's own tap
   // or click would first scroll the page to it by itself, as no player's
   // does. One the wheel left out of view, the driver scrolls into view.
-  const reached = await outOfView();
-  if (reached.box && reached.by === 0) {
-    const x = reached.box.x + reached.box.width / 2;
-    const y = (Math.max(reached.box.y, 0) + Math.min(reached.box.y + reached.box.height, reached.height)) / 2;
+  if (box && by === 0) {
+    const x = box.x + box.width / 2;
+    const y = (Math.max(box.y, 0) + Math.min(box.y + box.height, height)) / 2;
     if (finger) await page.touchscreen.tap(x, y);
     else await page.mouse.click(x, y);
   } else if (finger) {
@@ -580,7 +581,7 @@ async function press(page, selector, finger) {
   } else {
     await control.click();
   }
-  return by !== 0;
+  return scrolled;
 }
 
 // A key tapped on the keys under the game. Where the keys fit in view with

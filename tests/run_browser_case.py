@@ -242,25 +242,33 @@ def check_opening_kept(check, report):
                " the opening the page was built with is not the game's")
 
 
-def replies_before_the_game(phone):
+def replies_before_the_game(phone, held="script"):
     def before(check, play_page):
         lines, paste = TYPED_LINES[:-1], TYPED_LINES[-1] + "\n"
+        hold = ["/page.js"] if held == "script" else ["/rozbitek.wasm"]
         report = play_page({"scenario": "replies_before_the_game", "phone": phone, "lines": lines, "paste": paste,
-                            "hold": ["/page.js"]})
-        check.that(not report["before"]["scriptRan"], "the page's script ran before the replies were sent")
+                            "hold": hold})
+        check.that(report["before"]["scriptRan"] == (held != "script"),
+                   f"the page's script {'ran' if report['before']['scriptRan'] else 'had not run'}"
+                   " before the replies were sent")
         check_opening_kept(check, report)
-        opening = common.opening().decode("ascii")
-        check.that(report["before"]["shown"] == opening,
-                   f"the page's first paint showed {report['before']['shown']!r}, not the game's opening")
         expected = common.Case(TYPED_TRANSCRIPT).expected
+        # The first reply is answered at once, as the game will answer it.
+        first_answered = (common.screen(expected, TYPED_LINES[:1]) + common.PROMPT).decode("ascii")
+        check.that(report["before"]["shown"] == first_answered,
+                   f"before the game started the page showed {report['before']['shown']!r},"
+                   f" not the game's opening and its answer to {TYPED_LINES[0]!r}: {first_answered!r}")
+        check.that(report["ahead"] == "page", f"the game's answer to the first reply was drawn again"
+                   f" ({report['ahead']}): the answer the page was built with is not the game's")
         check_game(check, report, expected)
         check_page(check, report)
         check_heard(check, report, expected, TYPED_LINES)
         screen = common.screen(expected, TYPED_LINES).decode("ascii")
         check.that(report["screen"] == screen, f"the page shows {report['screen']!r}, not {screen!r}")
-    before.__doc__ = (f"From the page's first paint, with its script still on its way, lines "
+    before.__doc__ = (f"From the page's first paint, with its {held} still on its way, lines "
                       f"{'tapped on the keys under the game' if phone else 'typed'} and a paste are kept, and"
-                      " handed to the game in order once it is ready: answered as a terminal answers them, each once.")
+                      " handed to the game in order once it is ready: answered as a terminal answers them, each"
+                      " once, the first at once.")
     return before
 
 
@@ -870,6 +878,7 @@ CASES = {
     "without_script": without_script,
     "replies_before_the_game": replies_before_the_game(phone=False),
     "taps_before_the_game": replies_before_the_game(phone=True),
+    "replies_before_the_game_starts": replies_before_the_game(phone=False, held="game"),
     "phone_touch_game": keys_pressed("touch", TOUCH_TRANSCRIPT, phone=True),
     "clicked_keys": keys_pressed("clicked", TYPED_TRANSCRIPT, phone=False),
     "browse_mode_keys": keys_pressed("browse", TYPED_TRANSCRIPT, phone=False),

@@ -96,10 +96,12 @@ foreach(language IN LISTS LANGUAGES)
   set(CONTENT_SECURITY_POLICY "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' '${script_digest}'; \
 style-src '${style_digest}'; img-src 'self' data:; object-src 'none'; base-uri 'none'; \
 form-action 'none'")
-  # The game's opening and its prompt, as the page's text draws them.
+  # The game's opening and its prompt, as the page's text draws them, and
+  # its answers to the first replies a player may send.
   file(READ ${OPENINGS}/opening-${language}.json opening)
   string(JSON OPENING GET "${opening}" paragraph)
   string(JSON OPENING_PROMPT GET "${opening}" prompt)
+  string(JSON ANSWERS_AHEAD GET "${opening}" ahead)
   configure_file(${PAGES}/${language}/index.html.in ${folder}/index.html @ONLY)
   configure_file(${PAGES}/${language}/manifest.webmanifest.in ${folder}/manifest.webmanifest @ONLY)
   file(CHMOD ${folder}/index.html ${folder}/manifest.webmanifest PERMISSIONS ${modes})

@@ -229,9 +229,11 @@ async function open(browser, request) {
   const opened = Date.now();
   const navigated = page.goto(pageUrl(request));
   if (request.beforeScript) {
-    // Drawn, with the page's own first script run and its script not yet.
-    await page.waitForFunction(() => window.rozbitekEarly && !window.rozbitek && document.getElementById('keys'),
-      { timeout: WAIT_MS, polling: 20 });
+    // Drawn, with the page's own first script run and its script not yet;
+    // or, with the game held back, with its script run too.
+    const scriptHeld = (request.hold || []).includes('/page.js');
+    await page.waitForFunction((held) => window.rozbitekEarly && Boolean(window.rozbitek) !== held
+      && document.getElementById('keys'), { timeout: WAIT_MS, polling: 20 }, scriptHeld);
     await request.beforeScript(page);
   }
   await navigated;
@@ -264,6 +266,7 @@ function gameState() {
     errors: window.rozbitek.output('errors'),
     status: window.rozbitek.status,
     opening: window.rozbitek.opening,
+    ahead: window.rozbitek.ahead,
     screen: window.rozbitek.screen(),
     heard: window.heard,
     repliesSent: window.repliesSent,
@@ -678,8 +681,8 @@ const SCENARIOS = {
     return finished(page, request);
   },
 
-  // {lines, paste, hold}: with the page's script held back by the server
-  // (hold, until /__let_go), each line typed, or on a phone tapped on the keys under the game,
+  // {lines, paste, hold}: with the page's script, or its game, held back by
+  // the server (hold, until /__let_go), each line typed, or on a phone tapped on the keys under the game,
   // and then the paste pasted, from the page's first paint; then the game
   // played to its end as the replies say.
   async replies_before_the_game(browser, request) {

@@ -16,6 +16,9 @@ export function exposeForTests({ waiting, feed, end, record, shown }) {
     // Whose opening the page shows: the one it was built with ('page'), or
     // the game's own, which differed ('game'); null until the game writes it.
     opening: null,
+    // The same for the answer to a first reply sent before the game had
+    // started, where the page answered it ahead.
+    ahead: null,
     get waiting() {
       return waiting();
     },

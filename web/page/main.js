@@ -60,14 +60,17 @@ let starting = false;
 // answered as if typed after.
 let ready = false;
 const early = [];
+// The first of them may be answered at once, as the game will answer it
+// (the page's first script does so).
+const answerAhead = window.rozbitekEarly ? window.rozbitekEarly.ahead : () => {};
 // The page's opening comes into sight once the page knows it shows no kept game.
 const reveal = () => document.documentElement.removeAttribute('data-kept-game');
 
 const text = createText({
   log, prompt: byId('prompt'), said: byId('said'), statusLine: byId('status'),
   onAnswer: () => follow.answered(),
-  onOpening(same) {
-    hooks.opening = same ? 'page' : 'game';
+  onDrawn(which, same) {
+    hooks[which] = same ? 'page' : 'game';
   },
 });
 copyAsText(log, FIELDS);
@@ -95,6 +98,7 @@ function hearAgain() {
 // a terminal echoes it.
 function send(line) {
   if (!ready) {
+    answerAhead(line);
     early.push(['typed', line]);
     return;
   }
@@ -114,6 +118,7 @@ function feed(bytes) {
 
 function endInput() {
   if (!ready) {
+    answerAhead(null);
     early.push(['end']);
     return;
   }

@@ -37,13 +37,17 @@ export function endNotice({ status, loaded, failure }) {
   return notice + endOfNotice();
 }
 
-// `onAnswer()` follows each answer shown; `onOpening(same)` the
-// game's opening, told whether it is the one the page was built with.
-export function createText({ log, prompt, said, statusLine, onAnswer, onOpening }) {
+// `onAnswer()` follows each answer shown; `onDrawn(which, same)` each
+// answer that takes the place of one the page drew ('opening' or 'ahead'),
+// told whether the two are the same.
+export function createText({ log, prompt, said, statusLine, onAnswer, onDrawn }) {
   const lines = new Lines();
-  // The game's opening, drawn into the page when it was built (opening.mjs),
-  // until the game writes its own.
-  let opening = log.querySelector('p[data-opening]');
+  // What the page drew before the game could write it, until the game
+  // writes its own, in order: the game's opening, in the page since it was
+  // built (opening.mjs), and the answer to a first reply sent while the game
+  // started (the page's first script).
+  const drawn = () => log.querySelector(':scope > p[data-opening], :scope > p[data-ahead]');
+  const answeredAhead = () => log.querySelector(':scope > p[data-ahead]');
   let shownCharacters = 0;
   let endNotice = null;
 
@@ -145,20 +149,23 @@ export function createText({ log, prompt, said, statusLine, onAnswer, onOpening 
     paragraph.append(last.slice(0, -1));
     markIfSaidTwice(paragraph, last.slice(-1));
     said.replaceChildren();
-    if (opening) {
-      // The page's opening, drawn before the game could be played and kept
-      // from screen readers till then, gives way to the game's in the same
-      // frame: the same text in the same place, nothing drawn anew, and read
-      // out once, as the game's first answer. Where the two differ, the
-      // game's own wins.
-      const same = log.firstElementChild === opening && opening.innerHTML === paragraph.innerHTML;
-      opening.replaceWith(paragraph);
-      opening = null;
-      onOpening(same);
+    const ours = drawn();
+    if (ours) {
+      // What the page drew, kept from screen readers till then, gives way to
+      // the game's in the same frame: the same text in the same place,
+      // nothing drawn anew, and read out once, as the game's answer. Where
+      // the two differ, the game's own wins.
+      const same = ours.innerHTML === paragraph.innerHTML;
+      ours.replaceWith(paragraph);
+      onDrawn(ours.hasAttribute('data-opening') ? 'opening' : 'ahead', same);
     } else {
       log.append(paragraph);
     }
-    showPrompt();
+    // The prompt of an answer drawn ahead stays beside the reply until the
+    // game's own answer takes its place.
+    if (!answeredAhead()) {
+      showPrompt();
+    }
     shownCharacters += paragraph.textContent.length;
     while (shownCharacters > SCROLLBACK && log.childElementCount > 1) {
       shownCharacters -= log.firstElementChild.textContent.length;
@@ -177,17 +184,18 @@ export function createText({ log, prompt, said, statusLine, onAnswer, onOpening 
         show();
       }
       lines.carry();
-      prompt.textContent = '';
+      if (!answeredAhead()) {
+        prompt.textContent = '';
+      }
     },
 
     // A new game's empty text, or the text of a game that cannot go on, shown
     // as it was. The page's own opening is kept for the game of its first
-    // visit, which writes it again.
+    // visit, which writes it again, and so is an answer drawn ahead with it.
     clear(text = '', { keepOpening = false } = {}) {
-      if (opening && keepOpening) {
+      if (keepOpening && log.querySelector(':scope > p[data-opening]')) {
         return;
       }
-      opening = null;
       lines.clear();
       log.replaceChildren();
       said.replaceChildren();

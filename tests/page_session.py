@@ -37,7 +37,7 @@ class Site(site_server.SiteHandler):
 
     offline = False
     # Paths held back until GET /__let_go: the page's script still on its way
-    # on a slow link.
+    # on a slow link (dropped if the network is cut meanwhile).
     held = ()
     let_go = None
     # The site as it was built, and the releases published over it since.
@@ -48,7 +48,7 @@ class Site(site_server.SiteHandler):
         path, _, query = self.path.partition("?")
         if path == "/__online":
             type(self).offline = False
-        elif self.offline:
+        elif self.offline and path != "/__let_go":
             self.close_connection = True
             return
         publish = {"/__new_version": lambda: publish_new_version(self.site),
@@ -66,6 +66,10 @@ class Site(site_server.SiteHandler):
             return
         if path in self.held:
             self.let_go.wait(TIME_LIMIT_SECONDS)
+            # Let go with the network lost meanwhile: never answered.
+            if self.offline:
+                self.close_connection = True
+                return
         super().do_GET()
 
     def reset(self):

@@ -272,6 +272,23 @@ def replies_before_the_game(phone, held="script"):
     return before
 
 
+def reply_before_a_game_lost(check, play_page):
+    """A reply answered ahead while the game was on its way, and then the game lost with
+    the network: the answer the game never gave goes, the opening stays, and the page
+    says why the game cannot go on."""
+    report = play_page({"scenario": "replies_before_the_game", "lines": TYPED_LINES[:1],
+                        "hold": ["/rozbitek.wasm"], "loseNetwork": True})
+    expected = common.Case(TYPED_TRANSCRIPT).expected
+    first_answered = (common.screen(expected, TYPED_LINES[:1]) + common.PROMPT).decode("ascii")
+    check.that(report["before"]["shown"] == first_answered,
+               f"before the game was lost the page showed {report['before']['shown']!r}, not {first_answered!r}")
+    opening = common.opening().decode("ascii")
+    check.that(report["screen"] in (opening, opening[:-len(common.PROMPT)]),
+               f"with its game lost the page shows {report['screen']!r}, not the opening alone")
+    check.that(report["statusLine"].startswith(NETWORK_LOST),
+               f"the page says {report['statusLine']!r}, not that the game could not be loaded")
+
+
 def without_script(check, play_page):
     """Without JavaScript the page shows the game's opening and says, in Polish, why the
     game cannot go on; no reply line or keys pretend to wait."""
@@ -733,6 +750,7 @@ def forget_kept_game(refused):
 
 
 # What the page says when its game came, but not whole, as while a release is uploaded.
+NETWORK_LOST = "Nie udało się wczytać gry: sprawdź połączenie z siecią."
 RELEASE_UNDER_WAY = "Trwa publikowanie nowej wersji gry: spróbuj ponownie za chwilę."
 
 
@@ -879,6 +897,7 @@ CASES = {
     "replies_before_the_game": replies_before_the_game(phone=False),
     "taps_before_the_game": replies_before_the_game(phone=True),
     "replies_before_the_game_starts": replies_before_the_game(phone=False, held="game"),
+    "reply_before_a_game_lost": reply_before_a_game_lost,
     "phone_touch_game": keys_pressed("touch", TOUCH_TRANSCRIPT, phone=True),
     "clicked_keys": keys_pressed("clicked", TYPED_TRANSCRIPT, phone=False),
     "browse_mode_keys": keys_pressed("browse", TYPED_TRANSCRIPT, phone=False),

@@ -681,10 +681,11 @@ const SCENARIOS = {
     return finished(page, request);
   },
 
-  // {lines, paste, hold}: with the page's script, or its game, held back by
+  // {lines, paste, hold, loseNetwork}: with the page's script, or its game, held back by
   // the server (hold, until /__let_go), each line typed, or on a phone tapped on the keys under the game,
-  // and then the paste pasted, from the page's first paint; then the game
-  // played to its end as the replies say.
+  // and then the paste (if any) pasted, from the page's first paint; then the game
+  // played to its end as the replies say. With loseNetwork, the network is
+  // lost before what was held is let go, which then never comes.
   async replies_before_the_game(browser, request) {
     let before = null;
     const [page] = await open(browser, { ...request, async beforeScript(early) {
@@ -694,15 +695,23 @@ const SCENARIOS = {
           else await early.keyboard.press(key === 'enter' ? 'Enter' : key);
         }
       }
-      await early.evaluate((text) => navigator.clipboard.writeText(text), request.paste);
-      await early.focus('#reply');
-      await early.keyboard.down('Control');
-      await early.keyboard.press('v');
-      await early.keyboard.up('Control');
+      if (request.paste) {
+        await early.evaluate((text) => navigator.clipboard.writeText(text), request.paste);
+        await early.focus('#reply');
+        await early.keyboard.down('Control');
+        await early.keyboard.press('v');
+        await early.keyboard.up('Control');
+      }
       before = await early.evaluate(() => ({ scriptRan: Boolean(window.rozbitek),
         shown: document.getElementById('log').textContent + document.getElementById('prompt').textContent }));
+      if (request.loseNetwork) await early.evaluate(() => fetch('/__offline').catch(() => {}));
       await early.evaluate(() => fetch('/__let_go'));
     } });
+    if (request.loseNetwork) {
+      // No game to end: the page tells why.
+      await until(page, 'told');
+      return { before, ...(await page.evaluate(gameState)) };
+    }
     await until(page, 'ended');
     return { before, ...(await finished(page, request)) };
   },

@@ -210,6 +210,7 @@ function gameOver({ status, loaded, failure }) {
   reveal();
   kept.forget();
   text.unsilence();
+  text.withdrawAhead();
   text.show();
   hooks.status = status;
   replyLine.hint(true);

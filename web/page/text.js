@@ -208,6 +208,15 @@ export function createText({ log, prompt, said, statusLine, onAnswer, onDrawn })
       }
     },
 
+    // A game that ended before it answered the reply answered ahead (it
+    // could not be loaded): the answer it never gave goes.
+    withdrawAhead() {
+      const ahead = answeredAhead();
+      if (ahead) {
+        ahead.remove();
+      }
+    },
+
     // A game brought back is played into a silent log: made live again at
     // once, it would have its last answer read out as a new one. It is live
     // again when the player next hands the game something.

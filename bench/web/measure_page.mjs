@@ -24,7 +24,8 @@ const CPU_SLOWDOWN = 4;
 const WAIT_MS = 60000;
 
 // Runs in the page before its own scripts: the moment the game's first prompt
-// is drawn, every layout shift, and how long each answer took after Enter.
+// is drawn (told to the driver at once, through promptShown), every layout
+// shift, and how long each answer took after Enter.
 function watch() {
   window.measured = { firstPrompt: null, firstPaint: null, firstAnswer: null, layoutShift: 0, answers: [] };
   let enterAt = null;
@@ -40,7 +41,12 @@ function watch() {
     const prompt = document.getElementById('prompt');
     if (window.measured.firstPrompt === null && prompt && prompt.textContent) {
       // Drawn in the frame after the change.
-      requestAnimationFrame(() => { window.measured.firstPrompt = performance.now(); });
+      requestAnimationFrame(() => {
+        window.measured.firstPrompt = performance.now();
+        // The player types at once: told now, not at a later frame, which a
+        // page busy starting would hold back from the driver looking for it.
+        if (window.promptShown) window.promptShown();
+      });
     }
     const log = document.getElementById('log');
     // The opening is the log's first paragraph; the answer to the first reply its second.
@@ -68,17 +74,33 @@ async function phonePage(browser) {
   const session = await page.createCDPSession();
   await session.send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN });
   await page.evaluateOnNewDocument(watch);
-  return page;
+  return [page, session];
 }
 
-// Opened, and 2 and Enter typed the moment the first prompt shows: its answer
-// is timed from the navigation.
+// A reply typed as a keyboard types it: every key made at once, each queued
+// for the page in turn, none waiting for the page to have handled the one
+// before (which a driver's own typing does, and which a page busy starting
+// would hold back).
+function typeAtOnce(session, reply) {
+  const keys = [...reply].map((char) => (char === '\n' ? { key: 'Enter', code: 'Enter', text: '\r', keyCode: 13 }
+    : { key: char, code: `Digit${char}`, text: char, keyCode: char.charCodeAt(0) }));
+  return Promise.all(keys.flatMap(({ key, code, text, keyCode }) => [
+    session.send('Input.dispatchKeyEvent', { type: 'keyDown', key, code, text, windowsVirtualKeyCode: keyCode }),
+    session.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode: keyCode }),
+  ]));
+}
+
+// Opened, and 2 and Enter typed the moment the first prompt is drawn: its
+// answer is timed from the navigation.
 async function visit(browser, url) {
-  const page = await phonePage(browser);
+  const [page, session] = await phonePage(browser);
+  let typed = null;
+  await page.exposeFunction('promptShown', () => {
+    typed = typed || typeAtOnce(session, '2\n');
+  });
   const navigated = page.goto(url);
   await page.waitForFunction(() => window.measured.firstPrompt !== null, { timeout: WAIT_MS, polling: 'raf' });
-  await page.keyboard.type('2');
-  await page.keyboard.press('Enter');
+  await typed;
   await navigated;
   await page.waitForFunction(() => window.measured.firstAnswer !== null && window.measured.firstPaint !== null,
     { timeout: WAIT_MS });

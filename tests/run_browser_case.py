@@ -242,6 +242,13 @@ def check_opening_kept(check, report):
                " the opening the page was built with is not the game's")
 
 
+def first_answered():
+    """What a terminal shows once the first reply typed is answered: the opening, the
+    reply echoed, its answer, and the next prompt."""
+    expected = common.Case(TYPED_TRANSCRIPT).expected
+    return (common.screen(expected, TYPED_LINES[:1]) + common.PROMPT).decode("ascii")
+
+
 def replies_before_the_game(phone, held="script"):
     def before(check, play_page):
         lines, paste = TYPED_LINES[:-1], TYPED_LINES[-1] + "\n"
@@ -254,10 +261,10 @@ def replies_before_the_game(phone, held="script"):
         check_opening_kept(check, report)
         expected = common.Case(TYPED_TRANSCRIPT).expected
         # The first reply is answered at once, as the game will answer it.
-        first_answered = (common.screen(expected, TYPED_LINES[:1]) + common.PROMPT).decode("ascii")
-        check.that(report["before"]["shown"] == first_answered,
+        answered = first_answered()
+        check.that(report["before"]["shown"] == answered,
                    f"before the game started the page showed {report['before']['shown']!r},"
-                   f" not the game's opening and its answer to {TYPED_LINES[0]!r}: {first_answered!r}")
+                   f" not the game's opening and its answer to {TYPED_LINES[0]!r}: {answered!r}")
         check.that(report["ahead"] == "page", f"the game's answer to the first reply was drawn again"
                    f" ({report['ahead']}): the answer the page was built with is not the game's")
         check_game(check, report, expected)
@@ -278,10 +285,9 @@ def reply_before_a_game_lost(check, play_page):
     says why the game cannot go on."""
     report = play_page({"scenario": "replies_before_the_game", "lines": TYPED_LINES[:1],
                         "hold": ["/rozbitek.wasm"], "loseNetwork": True})
-    expected = common.Case(TYPED_TRANSCRIPT).expected
-    first_answered = (common.screen(expected, TYPED_LINES[:1]) + common.PROMPT).decode("ascii")
-    check.that(report["before"]["shown"] == first_answered,
-               f"before the game was lost the page showed {report['before']['shown']!r}, not {first_answered!r}")
+    answered = first_answered()
+    check.that(report["before"]["shown"] == answered,
+               f"before the game was lost the page showed {report['before']['shown']!r}, not {answered!r}")
     opening = common.opening().decode("ascii")
     check.that(report["screen"] in (opening, opening[:-len(common.PROMPT)]),
                f"with its game lost the page shows {report['screen']!r}, not the opening alone")

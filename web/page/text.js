@@ -46,8 +46,9 @@ export function createText({ log, prompt, said, statusLine, onAnswer, onDrawn })
   // writes its own, in order: the game's opening, in the page since it was
   // built (opening.mjs), and the answer to a first reply sent while the game
   // started (the page's first script).
-  const drawn = () => log.querySelector(':scope > p[data-opening], :scope > p[data-ahead]');
+  const drawnOpening = () => log.querySelector(':scope > p[data-opening]');
   const answeredAhead = () => log.querySelector(':scope > p[data-ahead]');
+  const drawn = () => drawnOpening() || answeredAhead();
   let shownCharacters = 0;
   let endNotice = null;
 
@@ -193,7 +194,7 @@ export function createText({ log, prompt, said, statusLine, onAnswer, onDrawn })
     // as it was. The page's own opening is kept for the game of its first
     // visit, which writes it again, and so is an answer drawn ahead with it.
     clear(text = '', { keepOpening = false } = {}) {
-      if (keepOpening && log.querySelector(':scope > p[data-opening]')) {
+      if (keepOpening && drawnOpening()) {
         return;
       }
       lines.clear();

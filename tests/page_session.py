@@ -31,7 +31,8 @@ class Site(site_server.SiteHandler):
     dropped unanswered); GET /__new_version publishes another version of the same
     site; /__new_game_half publishes a version whose game differs, its WebAssembly
     half uploaded, and /__new_game_whole finishes that upload; /__next_game serves
-    the game a page of the next release names (pageOfTheNextGame). For a random day,
+    the game a page of the next release names (pageOfTheNextGame); /__hold?path=P
+    holds P back from then on, until the next /__let_go. For a random day,
     /__release?number=N&kind=KIND publishes release N (RELEASE_KINDS), and /__reset
     puts back the site as it was built, online."""
 
@@ -57,6 +58,7 @@ class Site(site_server.SiteHandler):
                    "/__offline": lambda: setattr(type(self), "offline", True),
                    "/__online": lambda: None,
                    "/__let_go": lambda: self.let_go.set(),
+                   "/__hold": lambda: self.hold(urllib.parse.parse_qs(query)["path"][0]),
                    "/__reset": self.reset,
                    "/__next_game": self.serve_next_game,
                    "/__release": lambda: self.publish_release(urllib.parse.parse_qs(query))}
@@ -71,6 +73,10 @@ class Site(site_server.SiteHandler):
                 self.close_connection = True
                 return
         super().do_GET()
+
+    def hold(self, path):
+        type(self).held = (*self.held, path)
+        type(self).let_go = threading.Event()
 
     def reset(self):
         shutil.rmtree(self.site)

@@ -27,7 +27,7 @@ import re
 import sys
 
 import common
-from page_session import CHANGED_TEXT, NEW_VERSION_MARK, OTHER_FILE, session
+from page_session import CHANGED_TEXT, NEW_VERSION_MARK, OTHER_FILE, RELEASE_MARK, session
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "po"))
 import catalogue  # noqa: E402
@@ -770,6 +770,14 @@ def first_visit_during_upload(check, play_page):
                f"the page says {report['statusLine']!r}, not that a release is under way")
 
 
+def new_game_while_a_release_is_kept(check, play_page):
+    """A new game asked for while the browser is still keeping a release that the server
+    has since replaced opens the newest release, not the one the tab was opened with."""
+    report = play_page({"scenario": "new_game_while_a_release_is_kept"})
+    check.that(report["footer"].endswith(RELEASE_MARK.format(2)),
+               f"the new game opened {report['footer']!r}, not release 2")
+
+
 def deploy_raced(offline):
     def deployed(check, play_page):
         case = common.Case("status_report")
@@ -882,6 +890,7 @@ CASES = {
     "deploy_raced_by_half_file": deploy_raced(offline=False),
     "deploy_half_file_offline": deploy_raced(offline=True),
     "first_visit_during_upload": first_visit_during_upload,
+    "new_game_while_a_release_is_kept": new_game_while_a_release_is_kept,
     "page_of_another_game": page_of_another_game,
     "kept_across_a_mixed_page": kept_across_a_mixed_page,
     "click_then_type": click_then_type,

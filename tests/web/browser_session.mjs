@@ -1118,6 +1118,28 @@ const SCENARIOS = {
     return { before, seen, caches };
   },
 
+  // "Nowa gra" pressed while the browser is still keeping a release (its page
+  // held on the way) that the server has since replaced by one whose game
+  // differs: the release kept fails, and the new game opens the newest one
+  async new_game_while_a_release_is_kept(browser, request) {
+    const [page] = await open(browser, request);
+    await until(page, 'workerControls');
+    await fetch(new URL('/__hold?path=/', request.url));
+    await fetch(new URL('/__release?number=1&kind=page', request.url));
+    // As a reload does: the page asks the browser to look for a release.
+    await page.evaluate(() => navigator.serviceWorker.getRegistration()
+      .then((registration) => { registration.update().catch(() => {}); }));
+    await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
+      .then((registration) => registration.installing !== null), { timeout: WAIT_MS, polling: 50 });
+    await fetch(new URL('/__release?number=2&kind=game', request.url));
+    await page.click('#new-game');
+    await fetch(new URL('/__let_go', request.url));
+    // The new game waits, on this page or on the one it loaded.
+    await page.waitForFunction(() => window.rozbitek && window.rozbitek.waiting && !window.rozbitek.starting,
+      { timeout: WAIT_MS * 3 });
+    return { footer: await footerOf(page) };
+  },
+
   // the page opened first while a new version's WebAssembly is half uploaded
   async first_visit_during_upload(browser, request) {
     await fetch(new URL('/__new_game_half', request.url));

@@ -48,11 +48,12 @@ const LAYOUT_WAIT_MS = 3000 * FACTOR;
 const SAVE_WAIT_MS = 3 * WAIT_MS;
 // The page's release waits, stretched so that which release a new game opens
 // never hangs on how busy the machine is; and so how long a new game may take
-// to start: the worker's answer, the server's, the keeping of a new release
-// whole and the worker's answer again (web/page/release.js: 1 s, 3 s, 10 s
-// and 1 s, each times the stretch), then its text.
+// to start: the keeping of a release from an earlier look, the server's
+// answer, the keeping of a new release whole and the worker's answer
+// (web/page/release.js: 10 s, 3 s, 10 s and 1 s, each times the stretch),
+// then its text.
 const RELEASE_WAITS = 10 * FACTOR;
-const NEW_GAME_WAIT_MS = (1000 + 3000 + 10000 + 1000) * RELEASE_WAITS + WAIT_MS;
+const NEW_GAME_WAIT_MS = (10000 + 3000 + 10000 + 1000) * RELEASE_WAITS + WAIT_MS;
 const latin1 = (text) => Buffer.from(text, 'latin1').toString('latin1');
 const TEXTS = Object.fromEntries(Object.entries(request.texts).map(([name, text]) => [name, latin1(text)]));
 const [CHANGED_FROM, CHANGED_TO] = request.changedText.map(latin1);

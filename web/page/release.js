@@ -17,6 +17,24 @@ const RELEASE_WAIT_MS = 10000 * RELEASE_WAITS;
 
 const within = (promise, ms) => Promise.race([promise, new Promise((resolve) => { setTimeout(resolve, ms); })]);
 
+// A release the browser is storing, waited for until it has taken over or
+// failed.
+function stored(registration) {
+  const coming = registration.installing || registration.waiting;
+  if (!coming) {
+    return Promise.resolve();
+  }
+  return within(new Promise((resolve) => {
+    const settled = () => {
+      if (coming.state === 'activated' || coming.state === 'redundant') {
+        resolve();
+      }
+    };
+    coming.addEventListener('statechange', settled);
+    settled();
+  }), RELEASE_WAIT_MS);
+}
+
 export function createRelease(release) {
   const workers = 'serviceWorker' in navigator ? navigator.serviceWorker : null;
   let newer = false;
@@ -72,23 +90,16 @@ export function createRelease(release) {
     // Asked as a new game starts: whether a release other than this page's
     // is at hand. The browser looks for a new release (nothing else would, in
     // a tab left open), which takes over once it is stored whole; waited for a
-    // while, not for ever, and not at all without the network.
+    // while, not for ever, and not at all without the network. A release the
+    // browser is still storing from an earlier look is let finish first: a
+    // look asked for meanwhile would only join that one, and miss a release
+    // published since.
     async newerAtHand() {
       const registration = workers ? await workers.getRegistration().catch(() => null) : null;
       if (registration) {
+        await stored(registration);
         await within(registration.update().catch(() => null), RELEASE_CHECK_MS);
-        const coming = registration.installing || registration.waiting;
-        if (coming) {
-          await within(new Promise((resolve) => {
-            const settled = () => {
-              if (coming.state === 'activated' || coming.state === 'redundant') {
-                resolve();
-              }
-            };
-            coming.addEventListener('statechange', settled);
-            settled();
-          }), RELEASE_WAIT_MS);
-        }
+        await stored(registration);
       }
       const found = await served(registration && registration.active);
       return newer || found !== release;

@@ -32,7 +32,8 @@ class Site(site_server.SiteHandler):
     site; /__new_game_half publishes a version whose game differs, its WebAssembly
     half uploaded, and /__new_game_whole finishes that upload; /__next_game serves
     the game a page of the next release names (pageOfTheNextGame); /__hold?path=P
-    holds P back from then on, until the next /__let_go. For a random day,
+    holds P back from then on, until the next /__let_go; a request's "fail" ({path:
+    times}) answers each path's first requests 503, as a server mid-deploy. For a random day,
     /__release?number=N&kind=KIND publishes release N (RELEASE_KINDS), and /__reset
     puts back the site as it was built, online."""
 
@@ -41,6 +42,8 @@ class Site(site_server.SiteHandler):
     # on a slow link (dropped if the network is cut meanwhile).
     held = ()
     let_go = None
+    # How many more requests for each path fail.
+    failing = {}
     # The site as it was built, and the releases published over it since.
     original = None
     releases = None
@@ -72,6 +75,10 @@ class Site(site_server.SiteHandler):
             if self.offline:
                 self.close_connection = True
                 return
+        if self.failing.get(path, 0) > 0:
+            self.failing[path] -= 1
+            self.send_bytes(503, {}, b"", body=False)
+            return
         super().do_GET()
 
     def hold(self, path):
@@ -230,6 +237,7 @@ def session(request, site, script, browser, executable, time_limit=TIME_LIMIT_SE
         handler = type("Site", (Site,), {"original": original, "releases": [{"game": read(site, "rozbitek.wasm")}],
                                          "next_game": next_game,
                                          "offline": False, "held": tuple(request.get("hold", ())),
+                                         "failing": dict(request.get("fail", {})),
                                          "let_go": threading.Event()})
         with site_server.serve(served, handler=handler, note_requests=True) as server:
             threading.Thread(target=server.serve_forever, daemon=True).start()

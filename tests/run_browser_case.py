@@ -63,6 +63,8 @@ def end_notice(language):
         return END_NOTICE
     words = page_words(language)
     return words[(None, "Koniec gry.")] + words[(None, " Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.")]
+# What the page says where its own script could not be loaded, even once loaded again.
+SCRIPT_LOST = "Nie udało się wczytać gry: sprawdź połączenie z siecią i wczytaj stronę ponownie."
 # What "Zapisz" names the saved game: the day and the hour.
 SAVED_NAME = re.compile(r"rozbitek-\d{4}-\d{2}-\d{2}-\d{4}\.txt")
 # The least contrast of a text, and of a control's edge or a focus ring, with
@@ -293,6 +295,31 @@ def reply_before_a_game_lost(check, play_page):
                f"with its game lost the page shows {report['screen']!r}, not the opening alone")
     check.that(report["statusLine"].startswith(NETWORK_LOST),
                f"the page says {report['statusLine']!r}, not that the game could not be loaded")
+
+
+def script_lost(times):
+    def lost(check, play_page):
+        report = play_page({"scenario": "script_lost", "hold": ["/page.js"], "fail": {"/page.js": times}})
+        opening = common.opening().decode("ascii")
+        pages = {name: report[name] for name in ("first", "again") if name in report}
+        for name, state in pages.items():
+            check.that(state["ahead"], f"{name}: the first reply was not answered ahead")
+        first = report["first"]
+        if times == 1:
+            check.that(first["scriptRan"] and first["waiting"] and first["shown"] == opening,
+                       f"loaded again, the page shows {first['shown']!r} (its script ran: {first['scriptRan']}),"
+                       " not a new game waiting")
+            return
+        check.that("again" in pages, "the page's script, lost twice, ran")
+        for name, state in pages.items():
+            check.that(not state["scriptRan"] and state["statusLine"] == SCRIPT_LOST,
+                       f"{name}: with its script lost the page says {state['statusLine']!r}")
+            # What the page drew ahead is taken back: no game gave it.
+            check.that(state["shown"] == opening, f"{name}: with its script lost the page shows {state['shown']!r}")
+    lost.__doc__ = ("The page's script lost on the way (the server answered 503) is loaded again with the page, once;"
+                    + (" it then plays." if times == 1 else " lost again, the page says why the game cannot start,"
+                       " at once when loaded again, and takes back the answer it drew ahead."))
+    return lost
 
 
 def without_script(check, play_page):
@@ -909,6 +936,8 @@ CASES = {
     **{f"kept_per_page_{language}": kept_per_page(language) for language in common.languages()},
     "inserted_text": inserted_text,
     "without_script": without_script,
+    "script_lost_once": script_lost(1),
+    "script_lost_for_good": script_lost(99),
     "replies_before_the_game": replies_before_the_game(phone=False),
     "taps_before_the_game": replies_before_the_game(phone=True),
     "replies_before_the_game_starts": replies_before_the_game(phone=False, held="game"),

@@ -23,7 +23,7 @@ const WAIT_MS = 60000;
 // What a session waits for, by name: the game waiting for its first reply,
 // or unable to start; waiting again, or ended; ended; the end told in the
 // status line; a new game waiting; the worker serving the page; a page
-// opened again waiting.
+// opened again waiting; a game waiting, or the status line telling why not.
 const UNTIL = {
   opened: () => window.rozbitek && (window.rozbitek.waiting || window.rozbitek.status !== null
     || document.getElementById('status').textContent !== ''),
@@ -33,6 +33,7 @@ const UNTIL = {
   newGameWaits: () => window.rozbitek.status === null && window.rozbitek.waiting,
   workerControls: () => navigator.serviceWorker.controller !== null,
   reopened: () => window.rozbitek && window.rozbitek.waiting,
+  playsOrTold: () => (window.rozbitek && window.rozbitek.waiting) || document.getElementById('status').textContent !== '',
   broughtBack: () => window.rozbitek && (window.rozbitek.waiting || window.rozbitek.stale),
 };
 const until = (page, what) => page.waitForFunction(UNTIL[what], { timeout: WAIT_MS });
@@ -238,7 +239,7 @@ async function open(browser, request) {
   }
   await navigated;
   // The game waits for its first reply, or could not start.
-  await until(page, 'opened');
+  await until(page, request.openedWhen || 'opened');
   return [page, Date.now() - opened];
 }
 
@@ -688,7 +689,7 @@ const SCENARIOS = {
   // lost before what was held is let go, which then never comes.
   async replies_before_the_game(browser, request) {
     let before = null;
-    const [page] = await open(browser, { ...request, async beforeScript(early) {
+    const [page] = await open(browser, { ...request, openedWhen: 'playsOrTold', async beforeScript(early) {
       for (const line of request.lines) {
         for (const key of [...line, 'enter']) {
           if (request.phone) await early.tap(`#keys [data-key="${key}"]`);
@@ -714,6 +715,38 @@ const SCENARIOS = {
     }
     await until(page, 'ended');
     return { before, ...(await finished(page, request)) };
+  },
+
+  // {hold: ['/page.js'], fail}: the page's script lost on the way (answered
+  // 503, FAIL times), with a reply answered ahead as it came: the page loads itself again, and
+  // where its script is lost again too, says so; loaded once more by the
+  // player, with a reply answered ahead again, it says so at once.
+  async script_lost(browser, request) {
+    const answerAhead = async (page) => {
+      await page.keyboard.press('2');
+      await page.keyboard.press('Enter');
+      return page.evaluate(() => Boolean(document.querySelector('#log > p[data-ahead]')));
+    };
+    let ahead = null;
+    const [page] = await open(browser, { ...request, openedWhen: 'playsOrTold', async beforeScript(early) {
+      ahead = await answerAhead(early);
+      await early.evaluate(() => fetch('/__let_go'));
+    } });
+    const shown = () => ({ scriptRan: Boolean(window.rozbitek), statusLine: document.getElementById('status').textContent,
+      shown: document.getElementById('log').textContent + document.getElementById('prompt').textContent,
+      waiting: Boolean(window.rozbitek && window.rozbitek.waiting) });
+    const first = { ahead, ...(await page.evaluate(shown)) };
+    if (first.scriptRan) return { first };
+    await fetch(new URL('/__hold?path=/page.js', request.url));
+    // Drawn, with its script held back (so never loaded, before it is let go).
+    const reloaded = page.reload().catch(() => {});
+    await page.waitForFunction(() => window.rozbitekEarly && document.getElementById('said')
+      && document.getElementById('status').textContent === '', { timeout: WAIT_MS, polling: 20 });
+    const again = { ahead: await answerAhead(page) };
+    await fetch(new URL('/__let_go', request.url));
+    await reloaded;
+    await until(page, 'told');
+    return { first, again: { ...again, ...(await page.evaluate(shown)) } };
   },
 
   // The page opened with JavaScript turned off: what it shows.

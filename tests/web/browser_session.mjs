@@ -231,10 +231,12 @@ async function open(browser, request) {
   const navigated = page.goto(pageUrl(request));
   if (request.beforeScript) {
     // Drawn, with the page's own first script run and its script not yet;
-    // or, with the game held back, with its script run too.
+    // or, with the game held back, with its script run too. The page is
+    // drawn once its last element is in (#said): before that, a key would
+    // come to a page the player cannot see yet, its answers ahead not in.
     const scriptHeld = (request.hold || []).includes('/page.js');
     await page.waitForFunction((held) => window.rozbitekEarly && Boolean(window.rozbitek) !== held
-      && document.getElementById('keys'), { timeout: WAIT_MS, polling: 20 }, scriptHeld);
+      && document.getElementById('said'), { timeout: WAIT_MS, polling: 20 }, scriptHeld);
     await request.beforeScript(page);
   }
   await navigated;

@@ -911,7 +911,10 @@ action('rotate', {
 action('keyboardUp', {
   check: (day) => phone(day) && !day.tab.keyboardUp && noPanel(day),
   async run(day, real) {
-    await (await real.page.$('#reply')).tap();
+    // Tapped past the end of what the reply holds, as a player goes on with
+    // it: a tap on its text puts the caret there, in the middle of the line.
+    const field = await (await real.page.$('#reply')).boundingBox();
+    await real.page.touchscreen.tap(field.x + field.width - 2, field.y + field.height / 2);
     day.tab.keyboardUp = true;
     day.tab.onControl = null;
     await real.page.setViewport(real.viewport());

@@ -33,7 +33,8 @@ class Site(site_server.SiteHandler):
     half uploaded, and /__new_game_whole finishes that upload; /__next_game serves
     the game a page of the next release names (pageOfTheNextGame); /__hold?path=P
     holds P back from then on, until the next /__let_go; a request's "fail" ({path:
-    times}) answers each path's first requests 503, as a server mid-deploy. For a random day,
+    times}) answers each path's first requests 503, as a server mid-deploy, and its "empty"
+    ({path: times}) answers them with an empty file, as one created and not yet written. For a random day,
     /__release?number=N&kind=KIND publishes release N (RELEASE_KINDS), and /__reset
     puts back the site as it was built, online."""
 
@@ -42,8 +43,9 @@ class Site(site_server.SiteHandler):
     # on a slow link (dropped if the network is cut meanwhile).
     held = ()
     let_go = None
-    # How many more requests for each path fail.
+    # How many more requests for each path fail, and are answered empty.
     failing = {}
+    emptied = {}
     # The site as it was built, and the releases published over it since.
     original = None
     releases = None
@@ -78,6 +80,10 @@ class Site(site_server.SiteHandler):
         if self.failing.get(path, 0) > 0:
             self.failing[path] -= 1
             self.send_bytes(503, {}, b"", body=False)
+            return
+        if self.emptied.get(path, 0) > 0:
+            self.emptied[path] -= 1
+            self.send_bytes(200, {"Content-Type": site_server.TYPES[os.path.splitext(path)[1]]}, b"", body=True)
             return
         super().do_GET()
 
@@ -238,6 +244,7 @@ def session(request, site, script, browser, executable, time_limit=TIME_LIMIT_SE
                                          "next_game": next_game,
                                          "offline": False, "held": tuple(request.get("hold", ())),
                                          "failing": dict(request.get("fail", {})),
+                                         "emptied": dict(request.get("empty", {})),
                                          "let_go": threading.Event()})
         with site_server.serve(served, handler=handler, note_requests=True) as server:
             threading.Thread(target=server.serve_forever, daemon=True).start()

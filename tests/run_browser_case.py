@@ -297,9 +297,9 @@ def reply_before_a_game_lost(check, play_page):
                f"the page says {report['statusLine']!r}, not that the game could not be loaded")
 
 
-def script_lost(times):
+def script_lost(times, how="fail"):
     def lost(check, play_page):
-        report = play_page({"scenario": "script_lost", "hold": ["/page.js"], "fail": {"/page.js": times}})
+        report = play_page({"scenario": "script_lost", "hold": ["/page.js"], how: {"/page.js": times}})
         opening = common.opening().decode("ascii")
         pages = {name: report[name] for name in ("first", "again") if name in report}
         for name, state in pages.items():
@@ -316,7 +316,9 @@ def script_lost(times):
                        f"{name}: with its script lost the page says {state['statusLine']!r}")
             # What the page drew ahead is taken back: no game gave it.
             check.that(state["shown"] == opening, f"{name}: with its script lost the page shows {state['shown']!r}")
-    lost.__doc__ = ("The page's script lost on the way (the server answered 503) is loaded again with the page, once;"
+    lost.__doc__ = ("The page's script " + ("lost on the way (the server answered 503)" if how == "fail"
+                                            else "answered as an empty file, never run")
+                    + " is loaded again with the page, once;"
                     + (" it then plays." if times == 1 else " lost again, the page says why the game cannot start,"
                        " at once when loaded again, and takes back the answer it drew ahead."))
     return lost
@@ -938,6 +940,7 @@ CASES = {
     "without_script": without_script,
     "script_lost_once": script_lost(1),
     "script_lost_for_good": script_lost(99),
+    "script_empty_for_good": script_lost(99, "empty"),
     "replies_before_the_game": replies_before_the_game(phone=False),
     "taps_before_the_game": replies_before_the_game(phone=True),
     "replies_before_the_game_starts": replies_before_the_game(phone=False, held="game"),

@@ -162,8 +162,10 @@ function look() {
     // without the game's script, or the old page not yet gone.
     const what = document.getElementById('screen') ? 'no game script ran' : 'not the game\'s page';
     const threw = window.dayErrors && window.dayErrors.length ? `, threw: ${window.dayErrors.join('; ')}` : '';
+    const status = document.getElementById('status');
+    const told = status && status.textContent ? `, saying "${status.textContent}"` : '';
     const error = window.rozbitekLeft ? 'the page before is still there'
-      : `${document.readyState}: ${what} at ${location.href}${threw}`;
+      : `${document.readyState}: ${what} at ${location.href}${told}${threw}`;
     return { ready: false, error };
   }
   const screen = document.getElementById('screen');

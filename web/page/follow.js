@@ -190,14 +190,14 @@ export function createFollow({ screen, log, replyLine, reply, keys, touchFirst }
     restart() {
       following = 'answer';
     },
-    // The player who sends a reply while reading back is brought back to the
-    // newest answer, as a terminal scrolls down at a key: an empty line gets
-    // no answer that would.
+    // A reply sent, and echoed: as a terminal scrolls down at a key, the
+    // player reading back is brought back to the newest answer, and a page
+    // the player scrolled as a whole (to reach a key on a small screen)
+    // brings the text and the reply back into view. An empty line gets no
+    // answer that would.
     replied() {
-      if (!following) {
-        following = 'answer';
-        place(false);
-      }
+      following = following || 'answer';
+      place(true);
     },
     // The newest answer and the reply back in view together, as after an
     // answer: a player who presses a control has stopped reading back.

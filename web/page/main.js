@@ -102,9 +102,9 @@ function send(line) {
     early.push(['typed', line]);
     return;
   }
-  follow.replied();
   hearAgain();
   hand('typed', line, encoder.encode(line));
+  follow.replied();
 }
 
 function feed(bytes) {
@@ -192,9 +192,9 @@ function gameWaits() {
       text.carry();
       game.end();
     } else {
-      follow.replied();
       hearAgain();
       hand(how, line, encoder.encode(line));
+      follow.replied();
     }
     return;
   }

@@ -102,6 +102,12 @@ function send(line) {
     early.push(['typed', line]);
     return;
   }
+  handTyped(line);
+}
+
+// A line the player typed, handed on, echoed, and the text and the reply
+// brought back into view.
+function handTyped(line) {
   hearAgain();
   hand('typed', line, encoder.encode(line));
   follow.replied();
@@ -192,9 +198,7 @@ function gameWaits() {
       text.carry();
       game.end();
     } else {
-      hearAgain();
-      hand(how, line, encoder.encode(line));
-      follow.replied();
+      handTyped(line);
     }
     return;
   }

@@ -1,6 +1,9 @@
 // The page around the game, wired: it shows exactly what the game writes, as
 // a terminal in cooked mode would. The player edits a line, Enter hands it
 // to the game and echoes it, Ctrl+D on an empty line ends the input.
+// Strict as a module is, and so it stays in the one script the page is sent.
+'use strict';
+
 import { Game, compileGame, compiledDigest } from './game.js';
 import { exposeForTests } from './hooks.js';
 import { KeptGames } from './kept-game.js';

@@ -106,6 +106,13 @@ export class Game {
         return null;
       }
       loaded = true;
+      // Its first turn in a task apart from its loading, each short enough for
+      // a slow phone to answer a key typed as the game starts between them.
+      await new Promise((resolve) => { setTimeout(resolve, 0); });
+      if (this.over) {
+        return null;
+      }
+      this.playingSince = performance.now();
       status = await instance.ccall('main', 'number', ['number', 'number'], commandLine(instance, this.options),
         { async: true });
     } catch (error) {

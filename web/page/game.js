@@ -92,7 +92,6 @@ export class Game {
   // Plays the game to its end: its exit status, whether it loaded, and why
   // not; null once stopped.
   async play() {
-    this.playingSince = performance.now();
     let status = null;
     let loaded = false;
     let failure = null;
@@ -106,8 +105,8 @@ export class Game {
         return null;
       }
       loaded = true;
-      // Its first turn in a task apart from its loading, each short enough for
-      // a slow phone to answer a key typed as the game starts between them.
+      // Its first turn in a task apart from its loading, so that a key typed as
+      // the game starts is answered between the two; the turn's time starts here.
       await new Promise((resolve) => { setTimeout(resolve, 0); });
       if (this.over) {
         return null;

@@ -1,3 +1,7 @@
+import { cpSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
 // What every driver of a browser here shares: the browser tests, the random
 // day and the page's benchmark. Chromium runs headless, without the sandbox
 // a container cannot give it and without fetching anything of its own, which
@@ -11,6 +15,27 @@ export const FIREFOX_LANGUAGES = { 'intl.accept_languages': 'en-US, en', 'intl.l
 export const DESKTOP = { width: 1280, height: 800 };
 // A phone held upright, at its real pixel density, with touch.
 export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// Every Firefox starts in a profile of its own, with nothing of any page in
+// it: a copy of one that Firefox has started in once (ROZBITEK_FIREFOX_PROFILE,
+// made at the start of a test run by firefox_profile.mjs), which spares each
+// start the 2 s of a core that Firefox spends filling an empty profile's
+// caches. Without one, puppeteer's empty profile. The copies go as the driver
+// ends. Gives puppeteer's options for it.
+const profileCopies = [];
+export function firefoxProfile() {
+  const template = process.env.ROZBITEK_FIREFOX_PROFILE;
+  if (!template) return {};
+  if (!existsSync(template)) throw new Error(`no Firefox profile at ${template} (ROZBITEK_FIREFOX_PROFILE)`);
+  const copy = mkdtempSync(join(tmpdir(), 'rozbitek-firefox-'));
+  cpSync(template, copy, { recursive: true });
+  if (profileCopies.push(copy) === 1) {
+    process.on('exit', () => {
+      for (const made of profileCopies) rmSync(made, { recursive: true, force: true });
+    });
+  }
+  return { userDataDir: copy };
+}
 
 // The request, as JSON on standard input.
 export async function readRequest() {

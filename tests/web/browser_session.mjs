@@ -16,7 +16,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, PHONE, readRequest } from './browser.mjs';
+import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, PHONE, firefoxProfile, readRequest } from './browser.mjs';
 
 const WAIT_MS = 60000;
 
@@ -73,7 +73,7 @@ async function launch(request) {
     // Firefox turns JavaScript off for the whole browser, at launch.
     if (request.scenario === 'without_script') prefs['javascript.enabled'] = false;
     return puppeteer.launch({ browser: 'firefox', executablePath: request.executable, headless: true,
-      extraPrefsFirefox: { ...FIREFOX_LANGUAGES, ...prefs } });
+      ...firefoxProfile(), extraPrefsFirefox: { ...FIREFOX_LANGUAGES, ...prefs } });
   }
   const browser = await puppeteer.launch({ browser: 'chrome', executablePath: request.executable, headless: true,
     args: CHROMIUM_FLAGS });

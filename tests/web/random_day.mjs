@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import fc from 'fast-check';
 import puppeteer from 'puppeteer-core';
-import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES } from './browser.mjs';
+import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, firefoxProfile } from './browser.mjs';
 import { Terminal, shownMatches } from './day_game.mjs';
 
 const PHONE = { width: 390, height: 844 };
@@ -101,7 +101,7 @@ async function browserFor(setup) {
           'dom.w3c_touch_events.enabled': 1 });
       }
       launched = await puppeteer.launch({ browser: 'firefox', executablePath: request.executable, headless: true,
-        extraPrefsFirefox: { ...FIREFOX_LANGUAGES, ...prefs } });
+        ...firefoxProfile(), extraPrefsFirefox: { ...FIREFOX_LANGUAGES, ...prefs } });
     } else {
       launched = await puppeteer.launch({ browser: 'chrome', executablePath: request.executable, headless: true,
         args: CHROMIUM_FLAGS });

@@ -53,17 +53,12 @@ add_test_needing(browser.firefox.profile LABELS browser TIMEOUT 120 NEEDS node f
 set_tests_properties(browser.firefox.profile PROPERTIES FIXTURES_SETUP firefox_profile)
 foreach(browser chromium firefox-esr)
   string(REGEX REPLACE "-esr$" "" engine ${browser})
-  set(fixture "")
-  if(engine STREQUAL "firefox")
-    set(fixture firefox_profile)
-  endif()
   add_transcript_tests(PREFIX browser.${engine}.played_as_a_program LABEL browser TIMEOUT 200
                        NEEDS node ${browser} puppeteer-core OPTIONS --time-limit 120 NAMES status_report
-                       FIXTURE ${fixture}
                        GAME ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/play_page.py ${site} ${session} ${engine}
                             ${tool.${browser}})
   add_driver_tests(browser.${engine} ${ROZBITEK_TESTS_DIR}/run_browser_case.py TIMEOUT 200 LABEL browser
-                   NEEDS node ${browser} puppeteer-core axe-core fast-check FIXTURE ${fixture}
+                   NEEDS node ${browser} puppeteer-core axe-core fast-check
                    ARGS ${site} ${session} ${engine} ${tool.${browser}})
   # The random day with a fixed seed is in every run, as is every transcript
   # piped and reloaded after each reply, all long; a long day with a fresh
@@ -81,10 +76,11 @@ foreach(browser chromium firefox-esr)
   set_tests_properties(browser.${engine}.recorded_days PROPERTIES TIMEOUT ${recorded_days_timeout} COST 300)
   set_tests_properties(browser.${engine}.random_day_long PROPERTIES LABELS fuzz-web TIMEOUT ${long_day_timeout})
 endforeach()
-get_property(every_test DIRECTORY PROPERTY TESTS)
-list(FILTER every_test INCLUDE REGEX "^browser\\.firefox\\.")
-list(REMOVE_ITEM every_test browser.firefox.profile)
-set_property(TEST ${every_test} APPEND PROPERTY ENVIRONMENT ROZBITEK_FIREFOX_PROFILE=${firefox_profile})
+get_property(firefox_tests DIRECTORY PROPERTY TESTS)
+list(FILTER firefox_tests INCLUDE REGEX "^browser\\.firefox\\.")
+list(REMOVE_ITEM firefox_tests browser.firefox.profile)
+set_property(TEST ${firefox_tests} APPEND PROPERTY FIXTURES_REQUIRED firefox_profile)
+set_property(TEST ${firefox_tests} APPEND PROPERTY ENVIRONMENT ROZBITEK_FIREFOX_PROFILE=${firefox_profile})
 
 # How fast the page opens on a phone on a slow network: a benchmark, with its
 # own test preset (bench-web), kept out of the web tests.

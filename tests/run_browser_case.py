@@ -281,6 +281,34 @@ def replies_before_the_game(phone, held="script"):
     return before
 
 
+def replies_at_once(how):
+    def at_once(check, play_page):
+        report = play_page({"scenario": "replies_at_once", "how": how, "phone": how == "tapped",
+                            "lines": TYPED_LINES})
+        check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
+        expected = common.Case(TYPED_TRANSCRIPT).expected
+        screen = common.screen(expected, TYPED_LINES).decode("ascii")
+        for when, told in (("afterNewGame", 'after "Nowa gra"'), ("afterTheEnd", "after Enter at a game's end")):
+            game = report[when]
+            check_game(check, game, expected, f"the game {told}")
+            check.that(game["screen"] == screen, f"{told} the page shows {game['screen']!r}, not {screen!r}")
+        # Heard: the page's opening, then each game's opening and its answers,
+        # each once and in order, and the end of each game after its farewell.
+        heard = report["afterTheEnd"]["heard"]
+        said = answers(expected, TYPED_LINES)
+        log = [entry["text"] for entry in heard if entry["region"] == "log"]
+        check_said_apart(check, log)
+        log = [without_marks(text) for text in log]
+        check.that(log == said[:1] + said + said, f"the log said {log!r}, not {said[:1] + said + said!r}")
+        regions = [entry["region"] for entry in heard]
+        wanted = ["log"] * (1 + len(said)) + ["status"] + ["log"] * len(said) + ["status"]
+        check.that(regions == wanted, f"the live regions spoke in this order: {regions}")
+    at_once.__doc__ = (f"Replies {how} at once, without waiting for the page: just after \"Nowa gra\", and just after"
+                       " the Enter that starts a game once one has ended, each is played in the new game, in order,"
+                       " echoed once and heard once.")
+    return at_once
+
+
 def reply_before_a_game_lost(check, play_page):
     """A reply answered ahead while the game was on its way, and then the game lost with
     the network: the answer the game never gave goes, the opening stays, and the page
@@ -801,10 +829,18 @@ def first_visit_during_upload(check, play_page):
 
 def new_game_while_a_release_is_kept(check, play_page):
     """A new game asked for while the browser is still keeping a release that the server
-    has since replaced opens the newest release, not the one the tab was opened with."""
-    report = play_page({"scenario": "new_game_while_a_release_is_kept"})
+    has since replaced opens at once, in the tab's release, and plays a reply typed at
+    once; once the browser has kept the newest release, the next new game opens it, not
+    the one it was keeping."""
+    answered = first_answered()
+    echoed = common.PROMPT.decode("ascii") + TYPED_LINES[0] + "\n"
+    report = play_page({"scenario": "new_game_while_a_release_is_kept", "newest": RELEASE_MARK.format(2),
+                        "answer": answered.partition(echoed)[2].partition("\n")[0]})
+    first = report["first"]
+    check.that(not re.search(r"-wydanie\d", first["footer"]), f"the first new game opened {first['footer']!r}")
+    check.that(first["screen"] == answered, f"the first new game shows {first['screen']!r}, not {answered!r}")
     check.that(report["footer"].endswith(RELEASE_MARK.format(2)),
-               f"the new game opened {report['footer']!r}, not release 2")
+               f"the next new game opened {report['footer']!r}, not release 2")
 
 
 def deploy_raced(offline):
@@ -857,6 +893,9 @@ def report_day(check, report):
     print(f"{report['browserVersion']}: {report['daysTried']} days, {report['stepsTried']} steps"
           + (f", seed {report['seed']}, {report['days']} days drawn, in {report['seconds']} s" if "seed" in report else "")
           + (", stopped at its time limit" if report.get("interrupted") else ""))
+    after = report["afterControl"]
+    print(f"of {after['steps']} steps after a control or a reload, {after['atOnce']} came at once,"
+          f" {after['withinMs']} of them within 50 ms")
     for dropped in report.get("droppedSaves", []):
         print(f"the page handed the browser its game whole to save, and the browser wrote nothing ({dropped})")
     for failure in report["failures"]:
@@ -882,6 +921,11 @@ def random_day(seed, runs, time_limit):
         report = play_page(day_request(play_page.keywords["site"], seed=chosen, runs=days, steps=DAY_STEPS, **limit),
                            script="random_day.mjs", time_limit=time_limit(days))
         report_day(check, report)
+        # A player waits for nothing: a third at least of what follows a
+        # control or a reload comes without waiting to see what it did.
+        after = report["afterControl"]
+        check.that(3 * after["atOnce"] >= after["steps"],
+                   f"only {after['atOnce']} of {after['steps']} steps after a control or a reload came at once")
     day.__doc__ = ("Random days of a player's, drawn from a " + ("fixed seed" if seed is not None else
                    "fresh seed (ROZBITEK_DAY_SEED, ROZBITEK_DAY_RUNS and ROZBITEK_DAY_MINUTES choose)") +
                    ", each step held to what must always hold; a failure is shrunk to its shortest day.")
@@ -945,6 +989,7 @@ CASES = {
     "taps_before_the_game": replies_before_the_game(phone=True),
     "replies_before_the_game_starts": replies_before_the_game(phone=False, held="game"),
     "reply_before_a_game_lost": reply_before_a_game_lost,
+    **{f"replies_{how}_at_once": replies_at_once(how) for how in ("typed", "tapped", "pasted")},
     "phone_touch_game": keys_pressed("touch", TOUCH_TRANSCRIPT, phone=True),
     "clicked_keys": keys_pressed("clicked", TYPED_TRANSCRIPT, phone=False),
     "browse_mode_keys": keys_pressed("browse", TYPED_TRANSCRIPT, phone=False),

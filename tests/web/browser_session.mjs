@@ -15,7 +15,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, unlinkSync } from 'node
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer from 'puppeteer-core';
+import puppeteer, { TimeoutError } from 'puppeteer-core';
 import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, PHONE, firefoxProfile, readRequest } from './browser.mjs';
 
 const WAIT_MS = 60000;
@@ -719,6 +719,64 @@ const SCENARIOS = {
     return { before, ...(await finished(page, request)) };
   },
 
+  // {how ('typed', 'tapped' on a phone's keys under the game, or 'pasted'),
+  // lines}: "Nowa gra" pressed, and the first line sent at once, without
+  // waiting for the new game; the game then played to its end as a person
+  // plays it, each line once the answer before is heard; then Enter, as the
+  // end notice says, the first line sent at once again, and that game played
+  // to its end too
+  async replies_at_once(browser, request) {
+    const [page] = await open(browser, request);
+    // The first line at once, as HOW says; the rest typed or tapped.
+    const send = async (line, first = false) => {
+      if (request.how === 'tapped') {
+        for (const key of [...line, 'enter']) await page.tap(`#keys [data-key="${key}"]`);
+      } else if (request.how === 'pasted' && first) {
+        await page.keyboard.down('Control');
+        await page.keyboard.press('v');
+        await page.keyboard.up('Control');
+      } else {
+        await page.keyboard.type(line);
+        await page.keyboard.press('Enter');
+      }
+    };
+    // The first line, pasted: on the clipboard before the control is pressed.
+    const copied = () => page.evaluate((text) => navigator.clipboard.writeText(text), `${request.lines[0]}\n`);
+    const heard = (count) => page.waitForFunction((least) => window.heard.filter((entry) => entry.region === 'log')
+      .length >= least, { timeout: WAIT_MS }, count);
+    const told = (count) => page.waitForFunction((least) => window.heard.filter((entry) => entry.region === 'status')
+      .length >= least, { timeout: WAIT_MS }, count);
+    // Each game: its opening and an answer to each line, heard; where one
+    // is never heard, the page as it is then, for the checks to tell.
+    let answers = 1;
+    const playRest = async (games) => {
+      try {
+        answers += 2;
+        await heard(answers);
+        for (const line of request.lines.slice(1)) {
+          await send(line);
+          answers += 1;
+          await heard(answers);
+        }
+        await told(games);
+      } catch (late) {
+        if (!(late instanceof TimeoutError)) throw late;
+      }
+      return page.evaluate(gameState);
+    };
+    await page.click('#reply');
+    if (request.how === 'pasted') await copied();
+    await tapOrClick(page, request, '#new-game');
+    await send(request.lines[0], true);
+    const afterNewGame = await playRest(1);
+    if (request.how === 'pasted') await copied();
+    if (request.how === 'tapped') await page.tap('#keys [data-key="enter"]');
+    else await page.keyboard.press('Enter');
+    await send(request.lines[0], true);
+    const afterTheEnd = await playRest(2);
+    return { afterNewGame, afterTheEnd, pageErrors: page.errors };
+  },
+
   // {hold: ['/page.js'], fail}: the page's script lost on the way (answered
   // 503, FAIL times), with a reply answered ahead as it came: the page loads itself again, and
   // where its script is lost again too, says so; loaded once more by the
@@ -1155,7 +1213,9 @@ const SCENARIOS = {
 
   // "Nowa gra" pressed while the browser is still keeping a release (its page
   // held on the way) that the server has since replaced by one whose game
-  // differs: the release kept fails, and the new game opens the newest one
+  // differs: the new game opens at once, in this release; the release kept
+  // fails, the new game's look finds the newest, and the next new game,
+  // once the browser has kept it, opens that one
   async new_game_while_a_release_is_kept(browser, request) {
     const [page] = await open(browser, request);
     await until(page, 'workerControls');
@@ -1168,11 +1228,27 @@ const SCENARIOS = {
       .then((registration) => registration.installing !== null), { timeout: WAIT_MS, polling: 50 });
     await fetch(new URL('/__release?number=2&kind=game', request.url));
     await page.click('#new-game');
+    await page.keyboard.type('2');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((answer) => document.getElementById('log').textContent.includes(answer),
+      { timeout: WAIT_MS }, request.answer);
+    const first = { footer: await footerOf(page), screen: await page.evaluate(() => window.rozbitek.screen()) };
     await fetch(new URL('/__let_go', request.url));
-    // The new game waits, on this page or on the one it loaded.
-    await page.waitForFunction(() => window.rozbitek && window.rozbitek.waiting && !window.rozbitek.starting,
-      { timeout: WAIT_MS * 3 });
-    return { footer: await footerOf(page) };
+    // The player comes back once the browser has kept the newest release:
+    // it serves this page.
+    await page.waitForFunction((release) => new Promise((resolve) => {
+      const worker = navigator.serviceWorker.controller;
+      if (!worker) {
+        resolve(false);
+        return;
+      }
+      const asked = new MessageChannel();
+      asked.port1.onmessage = (event) => resolve(String(event.data).endsWith(release));
+      worker.postMessage('release', [asked.port2]);
+    }), { timeout: WAIT_MS * 3, polling: 200 }, request.newest);
+    await Promise.all([page.waitForNavigation(), page.click('#new-game')]);
+    await until(page, 'reopened');
+    return { first, footer: await footerOf(page) };
   },
 
   // the page opened first while a new version's WebAssembly is half uploaded

@@ -6,6 +6,7 @@ import test from 'node:test';
 import { KEPT_RECORD_LIMIT, KEPT_REPLIES_LIMIT, KeptGames } from '../../web/page/kept-game.js';
 import { Lines, leftOut, rules, shortened } from '../../web/page/lines.js';
 import { Record, lastLines } from '../../web/page/record.js';
+import { TypedAhead } from '../../web/page/typed-ahead.js';
 
 const MENU = '1. Odpocznij\n2. Idz do bazy\n3. Wyjdz\nWpisz numer: ';
 
@@ -96,6 +97,59 @@ test('a long line shows its start and end with a count of what is left out', () 
   for (const [count, noun] of counted) {
     assert.equal(leftOut(count), `pominięto ${count.toLocaleString('pl-PL')} ${noun}`);
   }
+});
+
+// What each reply sent ahead comes to, in order, with the game in the state
+// given before each take: handed to the game that waits, the end of input, a
+// new game started after a game's end (its line first for it, unless empty),
+// a line sent with Ctrl+D after the end put back into the reply, or nothing.
+test('replies sent ahead are handed on in order, each when the game can take it', () => {
+  const cases = [
+    ['a game that waits takes them one a turn', [['line', '2\n'], ['line', '1\n'], ['end']],
+      ['waiting', 'waiting', 'waiting', 'waiting'], [{ hand: '2\n' }, { hand: '1\n' }, { end: true }, null]],
+    ['a busy or starting game leaves them waiting', [['line', '2\n']], ['busy', 'busy', 'waiting'],
+      [null, null, { hand: '2\n' }]],
+    ['a line after the end starts a game, and is its first', [['line', '1\n']], ['over', 'busy', 'waiting'],
+      [{ newGame: true }, null, { hand: '1\n' }]],
+    ['an empty line after the end starts a game, and is not played', [['line', '\n'], ['line', '2\n']],
+      ['over', 'waiting'], [{ newGame: true }, { hand: '2\n' }]],
+    ['a paste after the end is one reply', [['line', '1\n2\n']], ['over', 'waiting'],
+      [{ newGame: true }, { hand: '1\n2\n' }]],
+    ['Ctrl+D after the end ends nothing; a line sent with it goes back into the reply',
+      [['end'], ['line', '12'], ['line', '3\n']], ['over', 'over'], [{ putBack: '12' }, { newGame: true }]],
+  ];
+  for (const [what, sent, states, outcomes] of cases) {
+    const ahead = new TypedAhead();
+    for (const [how, text] of sent) {
+      if (how === 'end') ahead.end();
+      else ahead.line(text);
+    }
+    assert.deepEqual(states.map((state) => ahead.take(state)), outcomes, what);
+  }
+});
+
+test('replies sent ahead are carried across a reload the page makes, once, with the reply unsent', () => {
+  const session = new Storage();
+  const ahead = new TypedAhead();
+  ahead.line('2\n');
+  ahead.end();
+  ahead.carry(session, 'key', '1');
+  const { ahead: carried, unsent } = TypedAhead.carried(session, 'key');
+  assert.equal(unsent, '1');
+  assert.deepEqual([carried.take('waiting'), carried.take('waiting'), carried.take('waiting')],
+    [{ hand: '2\n' }, { end: true }, null]);
+  assert.equal(TypedAhead.carried(session, 'key').ahead.length, 0, 'carried twice');
+  assert.equal(session.getItem('key'), null);
+  // Nothing to carry writes nothing; what is spoilt or refused carries nothing.
+  new TypedAhead().carry(session, 'none', '');
+  assert.equal(session.getItem('none'), null);
+  session.setItem('spoilt', '{"replies":[3,null,"1\\n"],"unsent":7}');
+  const spoilt = TypedAhead.carried(session, 'spoilt');
+  assert.deepEqual([spoilt.unsent, spoilt.ahead.take('waiting'), spoilt.ahead.take('waiting')],
+    ['', { end: true }, { hand: '1\n' }]);
+  const refusing = { getItem() { throw new Error('SecurityError'); }, setItem() { throw new Error('SecurityError'); } };
+  assert.deepEqual(TypedAhead.carried(refusing, 'key').unsent, '');
+  assert.doesNotThrow(() => ahead.carry(refusing, 'key', '1'));
 });
 
 // The site's storage as a browser keeps it, with room for `room` characters.

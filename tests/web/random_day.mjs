@@ -3,8 +3,12 @@
 // size and colours, zoom, a phone turned and its keyboard raised, "Powtórz",
 // "Zapisz", "Nowa gra", reloads, tabs opened and closed, the network lost,
 // a release published in the middle of a game), each step held to what must
-// always hold. A failing sequence is shrunk by fast-check to the shortest
-// that still fails, and reported as a case that replays it.
+// always hold. The player waits for nothing but what a person sees: a step
+// drawn quick comes at once after the one before, without waiting for the
+// page to show what that one did (a reply typed just after "Nowa gra" or a
+// reload), and what both did is held to the rules once the page has shown
+// it. A failing sequence is shrunk by fast-check to the shortest that still
+// fails, and reported as a case that replays it.
 //
 // The request comes as JSON on standard input: {url, browser, executable,
 // texts (the game's texts, tests/common.py's texts()), changedText ([line,
@@ -206,6 +210,7 @@ function look() {
     ready: true,
     screen: shown.textContent,
     reply: reply.value,
+    written: window.rozbitek.output(),
     waiting: window.rozbitek.waiting && !window.rozbitek.starting,
     starting: window.rozbitek.starting === true,
     status: window.rozbitek.status === null && window.rozbitek.stale ? 'stale' : window.rozbitek.status,
@@ -302,8 +307,6 @@ class Day {
     this.current = 0;
     this.tabsOpened = 1;
     this.offline = false;
-    // The release the browser kept when the network went.
-    this.keptOffline = 0;
     this.size = '100';
     this.zoom = 1;
     this.sideways = false;
@@ -312,6 +315,11 @@ class Day {
     this.unheld = [];
     // The clock at each game's last reply.
     this.playedAt = new Map();
+    // What the last steps did that the page is yet to be seen to show, and
+    // the step before.
+    this.unseen = null;
+    this.lastStep = null;
+    this.drawnAt = 0;
   }
 
   get tab() { return this.tabs[this.current]; }
@@ -332,9 +340,18 @@ class Day {
   }
 }
 
-// What the page should show in a tab, as a check: null when it does.
+// What the page should show in a tab, as a check: null when it does. Beside
+// the text, what the game itself wrote: every reply sent played once, none
+// lost on its way and none played twice.
 function showsGame(tab) {
   return (seen) => {
+    if (releaseShown(seen) !== tab.release) return `the page is release ${releaseShown(seen)}, not ${tab.release}`;
+    const written = Buffer.from(seen.written, 'base64').toString('latin1');
+    if (!tab.stale && written !== tab.game.written) {
+      return `the game wrote ${describeText(written)} where, for the replies sent, it writes`
+        + ` ${describeText(tab.game.written)}: a reply lost or played twice (they part at character`
+        + ` ${partAt(tab.game.written, written)})`;
+    }
     const expected = tab.stale || tab.game.shown;
     const { same, covered } = shownMatches(expected, seen.screen);
     if (!same || covered < Math.min(expected.length, SHOWN_AT_LEAST)) {
@@ -470,13 +487,43 @@ function layoutWrong(day, tab) {
 }
 
 // The step's end: the page shows what the model says, with nothing thrown,
-// and the layout holds.
-async function settled(day, real, what) {
+// and the layout holds. What a step left to be seen is seen first.
+async function settled(day, real, what, waitMs = WAIT_MS) {
+  const before = day.unseen;
+  day.unseen = null;
+  const told = !before ? what : what ? `${before.what}, then at once ${what}` : before.what;
   const tab = day.tab;
-  const seen = await until(real.page, what, showsGame(tab));
-  if (seen.errors.length > 0) throw new StepFailed(`${what}: the page threw: ${seen.errors.join('; ')}`);
-  await until(real.page, `${what}, the layout`, layoutWrong(day, tab), LAYOUT_WAIT_MS);
+  const seen = await until(real.page, told, showsGame(tab), Math.max(waitMs, before ? before.waitMs : 0));
+  if (seen.errors.length > 0) throw new StepFailed(`${told}: the page threw: ${seen.errors.join('; ')}`);
+  await until(real.page, `${told}, the layout`, layoutWrong(day, tab), LAYOUT_WAIT_MS);
   return seen;
+}
+
+// A step whose outcome the model knows without looking leaves the page to
+// show it: held to it before the next step that is not quick, or as the day
+// ends. Quick steps after it add to what is left to be seen.
+function later(day, what, waitMs = WAIT_MS) {
+  const before = day.unseen;
+  day.unseen = { what: before ? `${before.what}, then at once ${what}` : what,
+    waitMs: Math.max(waitMs, before ? before.waitMs : 0), after: before ? before.after : day.lastStep.name,
+    actedAt: Date.now() };
+}
+
+// The page loaded again is drawn: the old one gone, and the new one's last
+// element in, before which nothing of it is drawn.
+async function pageDrawn(page) {
+  const deadline = Date.now() + OPENING_WAIT_MS;
+  for (;;) {
+    const drawn = await page.evaluate(() => !window.rozbitekLeft && Boolean(document.getElementById('said')))
+      .catch(() => false);
+    if (drawn) break;
+    if (Date.now() > deadline) throw new StepFailed('the page loaded again was never drawn');
+    await pause(5);
+  }
+}
+
+async function seenAll(day, real) {
+  if (day.unseen) await settled(day, real, null);
 }
 
 // ---------------------------------------------------------------------------
@@ -489,6 +536,24 @@ function action(name, { check = () => true, run }) {
   ACTIONS[name] = { check, run };
 }
 
+// What may come at once after the step before, without waiting to see what
+// it did: replies, keys and the controls whose doing the model knows. After a
+// reload, only what is typed or pasted, which the page takes from its first
+// paint on, before its script has run: its controls need the script.
+const AT_ONCE = new Set(['line', 'type', 'erase', 'ctrlD', 'paste', 'newGame', 'altR', 'panel', 'button', 'clickText',
+  'keyboardUp', 'keyboardDown', 'textSize', 'theme', 'zoom', 'rotate']);
+const AT_ONCE_AFTER_RELOAD = new Set(['line', 'type', 'erase', 'paste']);
+// A person's fastest, between one key or control and the next.
+const AT_ONCE_MS = 50;
+// The steps that press a control, or load the page again; and those of the
+// world around the player, not theirs: a release published, the network.
+const CONTROLS = new Set(['newGame', 'button', 'panel', 'textSize', 'theme', 'reload']);
+const NOT_THE_PLAYERS = new Set(['publish', 'offline', 'online']);
+// Of the player's steps after a control (a key tapped on a phone among them)
+// or a reload, how many there were, how many came at once, without waiting to
+// see what it did, and how many of those within AT_ONCE_MS of it.
+const afterControl = { steps: 0, atOnce: 0, withinMs: 0 };
+
 class Step {
   constructor(name, args = {}) {
     this.name = name;
@@ -497,9 +562,35 @@ class Step {
 
   check(day) { return ACTIONS[this.name].check(day, this.args); }
 
+  // A step drawn quick comes at once where the step before left its doing to
+  // be seen; after a reload, once the new page is drawn, as a person sees it.
   async run(day, real) {
     stepsTried += 1;
-    await ACTIONS[this.name].run(day, real, this.args);
+    const { quick, ...args } = this.args;
+    const unseen = day.unseen;
+    const after = day.lastStep;
+    const atOnce = Boolean(quick) && unseen !== null && AT_ONCE.has(this.name)
+      && (unseen.after !== 'reload' || AT_ONCE_AFTER_RELOAD.has(this.name))
+      && (this.name !== 'button' || args.which === 'repeat');
+    if (!atOnce) {
+      await seenAll(day, real);
+    } else if (unseen.after === 'reload') {
+      await pageDrawn(real.page);
+      day.drawnAt = Date.now();
+    }
+    if (after && !NOT_THE_PLAYERS.has(this.name)
+        && (CONTROLS.has(after.name) || (after.tapped && ['line', 'type', 'erase'].includes(after.name)))) {
+      afterControl.steps += 1;
+      if (atOnce) {
+        afterControl.atOnce += 1;
+        if (Date.now() - (unseen.after === 'reload' ? day.drawnAt : unseen.actedAt) <= AT_ONCE_MS) {
+          afterControl.withinMs += 1;
+        }
+      }
+    }
+    day.lastStep = { name: this.name, tapped: !keyboard(day) };
+    await ACTIONS[this.name].run(day, real, args);
+    if (day.unseen) day.unseen.actedAt = Date.now();
   }
 
   toString() { return JSON.stringify(this.toJSON()); }
@@ -514,18 +605,18 @@ const keyboard = (day) => !phone(day) || day.tab.keyboardUp;
 const playing = (day) => !day.tab.game.over && !day.tab.stale;
 
 // A line of the reply handed over: echoed, then answered; or, after the game
-// has ended, a new game.
+// has ended, a new game, of which the line, unless empty, is the first reply.
 async function sent(day, real, text, what) {
   const tab = day.tab;
   tab.onControl = null;
   if (!playing(day)) {
-    await newGameShown(day, real, what);
+    await newGameShown(day, real, what, text === '\n' ? null : text, await servedBefore(day, real.page));
     return;
   }
   tab.game.send(text);
   tab.following = true;
   day.played(tab.game);
-  await settled(day, real, what);
+  later(day, what);
 }
 
 async function typeKeys(page, text) {
@@ -614,7 +705,7 @@ action('line', {
     }
     const line = day.tab.pending + text;
     day.tab.pending = '';
-    await sent(day, real, `${line}\n`, `typed ${JSON.stringify(text)} and Enter`);
+    await sent(day, real, `${line}\n`, `${keyboard(day) ? 'typed' : 'tapped'} ${JSON.stringify(text)} and Enter`);
   },
 });
 
@@ -625,7 +716,7 @@ action('type', {
     else for (const key of text) await tapKey(day, real.page, key);
     day.tab.pending += text;
     day.tab.onControl = null;
-    await settled(day, real, `typed ${JSON.stringify(text)}`);
+    later(day, `typed ${JSON.stringify(text)}`);
   },
 });
 
@@ -636,7 +727,7 @@ action('erase', {
     else await tapKey(day, real.page, 'erase');
     day.tab.pending = day.tab.pending.slice(0, -1);
     day.tab.onControl = null;
-    await settled(day, real, 'Backspace');
+    later(day, 'Backspace');
   },
 });
 
@@ -659,11 +750,12 @@ action('ctrlD', {
       tab.following = true;
       day.played(tab.game);
     }
-    await settled(day, real, 'Ctrl+D');
+    later(day, 'Ctrl+D');
   },
 });
 
-// A paste: each line end in it an Enter; what follows the last goes into the reply.
+// A paste: each line end in it an Enter, after a game's end too, where the
+// first starts a new game; what follows the last goes into the reply.
 const PASTES = {
   short: '2',
   lines: '2\n1\n',
@@ -688,9 +780,9 @@ action('paste', {
     tab.onControl = null;
     const lines = text.replace(/\r\n?/g, '\n');
     const cut = lines.lastIndexOf('\n') + 1;
-    if (!playing(day) || cut === 0) {
-      tab.pending += lines.replace(/\n/g, '');
-      await settled(day, real, `pasted ${what}`);
+    if (cut === 0) {
+      tab.pending += lines;
+      later(day, `pasted ${what}`);
       return;
     }
     const before = tab.pending;
@@ -717,7 +809,7 @@ action('clickText', {
     if (phone(day)) await page.touchscreen.tap(point.x, point.y);
     else await page.mouse.click(point.x, point.y);
     day.tab.onControl = null;
-    await settled(day, real, 'a click on the game\'s text');
+    later(day, 'a click on the game\'s text');
   },
 });
 
@@ -744,7 +836,7 @@ action('panel', {
     // had scrolled back to read.
     if (!opening) tab.following = true;
     await keyboardClosedByTap(day, real);
-    await settled(day, real, `${opening ? 'opened' : 'closed'} ${which} (${how})`);
+    later(day, `${opening ? 'opened' : 'closed'} ${which} (${how})`);
   },
 });
 
@@ -762,7 +854,7 @@ action('textSize', {
     await real.page.select('#text-size', size);
     day.size = size;
     day.tab.onControl = 'settings';
-    await settled(day, real, `text size ${size}%`);
+    later(day, `text size ${size}%`);
   },
 });
 
@@ -772,7 +864,7 @@ action('theme', {
     await real.page.focus('#theme');
     await real.page.select('#theme', theme);
     day.tab.onControl = 'settings';
-    await settled(day, real, `colours ${theme || 'of the system'}`);
+    later(day, `colours ${theme || 'of the system'}`);
   },
 });
 
@@ -794,8 +886,12 @@ action('button', {
     // scrolled back to read (or the wheel that reached the button had).
     if (how === 'pointer') day.tab.following = true;
     await keyboardClosedByTap(day, real);
-    await settled(day, real, `pressed ${which} (${how})`);
-    if (which === 'save') await savedMatches(day, real);
+    if (which === 'save') {
+      await settled(day, real, `pressed ${which} (${how})`);
+      await savedMatches(day, real);
+    } else {
+      later(day, `pressed ${which} (${how})`);
+    }
   },
 });
 
@@ -838,6 +934,7 @@ action('newGame', {
   check: (day) => noPanel(day),
   async run(day, real, { how }) {
     const { page } = real;
+    const served = await servedBefore(day, page);
     if (how === 'keyboard') {
       await page.focus('#new-game');
       await page.keyboard.press('Enter');
@@ -847,34 +944,62 @@ action('newGame', {
     // "Nowa gra" gives the keys to the reply, however it is pressed.
     day.tab.onControl = null;
     await keyboardClosedByTap(day, real);
-    await newGameShown(day, real, `"Nowa gra" (${how})`);
+    await newGameShown(day, real, `"Nowa gra" (${how})`, null, served);
   },
 });
 
-// A new game: the newest release, where the network reaches it. While the
-// server holds a release half uploaded, which the browser cannot keep, that
-// is the newest whole one the browser kept before, if it had looked in time.
-// Without the network, it is the release the browser kept whole before the
-// network went, which may be newer than the tab's, or a newer one still
-// whose keeping was under way as the network went.
-// The page is taken as it is once it shows that release's new game: until
-// then it may be the page before, about to load the release it opens.
-async function newGameShown(day, real, what) {
+// The release the worker serves the tab as a new game is asked for: one
+// other than the tab's, which the browser has found and kept, is the least
+// the new game opens. Asked only where a release newer than the tab's is
+// whole.
+async function servedBefore(day, page) {
+  if (day.newestWhole <= day.tab.release) return day.tab.release;
+  const named = await page.evaluate((waitMs) => new Promise((resolve) => {
+    const worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+    if (!worker) {
+      resolve('');
+      return;
+    }
+    const asked = new MessageChannel();
+    setTimeout(() => resolve(''), waitMs);
+    asked.port1.onmessage = (event) => resolve(String(event.data));
+    worker.postMessage('release', [asked.port2]);
+  }), 1000 * FACTOR).catch(() => '');
+  const mark = /-wydanie(\d+)/.exec(named);
+  return Math.max(day.tab.release, mark ? Number(mark[1]) : 0);
+}
+
+// A new game opens at once, in the tab's release, or in a newer one the
+// browser has found and kept by then, which the page loads: at least the one
+// the worker served as the new game was asked for (SERVED), and never one
+// half uploaded. What the reply holds stays in it, across a load too; a
+// line sent after a game's end is the new game's first reply (FIRST).
+// Where no release but the tab's can open, the model knows the new game
+// without looking, and the page is left to show it; else the page is taken as
+// it is once it shows a release's new game: until then it may be the page
+// before, about to load the release it opens.
+async function newGameShown(day, real, what, first = null, served = day.tab.release) {
   const tab = day.tab;
-  const offlineRelease = Math.max(tab.release, day.keptOffline);
-  const opens = (release) => (day.offline ? release >= offlineRelease && release <= day.newestWhole
-    : release === day.newestWhole || (release >= tab.release && release < day.newestWhole
-      && !day.releases[day.releases.length - 1].whole && day.releases[release].whole));
-  const opened = (release) => new Tab(tab.name, release, day.releases[release].texts);
+  const opened = (release) => {
+    const game = Object.assign(new Tab(tab.name, release, day.releases[release].texts), {
+      pending: tab.pending, keyboardUp: tab.keyboardUp && release === tab.release, onControl: tab.onControl });
+    if (first) game.game.send(first);
+    return game;
+  };
+  if (day.newestWhole <= tab.release) {
+    day.tabs[day.current] = opened(tab.release);
+    if (first) day.played(day.tab.game);
+    later(day, what);
+    return;
+  }
+  const opens = (release) => release >= served && release <= day.newestWhole && day.releases[release].whole;
   const seen = await until(real.page, what, (look) => (opens(releaseShown(look))
     ? showsGame(opened(releaseShown(look)))(look)
-    : `the page is release ${releaseShown(look)}, not ${day.offline ? offlineRelease : day.newestWhole}`),
+    : `the page is release ${releaseShown(look)}, not one of ${served} to ${day.newestWhole}`),
   NEW_GAME_WAIT_MS);
   const release = releaseShown(seen);
-  if (day.offline) day.keptOffline = Math.max(day.keptOffline, release);
-  const onControl = tab.onControl;
   day.tabs[day.current] = opened(release);
-  Object.assign(day.tab, { keyboardUp: tab.keyboardUp && release === tab.release, onControl });
+  if (first) day.played(day.tab.game);
   if (day.tab.keyboardUp !== tab.keyboardUp) await real.page.setViewport(real.viewport());
   await settled(day, real, what);
 }
@@ -886,7 +1011,7 @@ action('altR', {
     await page.keyboard.down('Alt');
     await page.keyboard.press('KeyR');
     await page.keyboard.up('Alt');
-    await settled(day, real, 'Alt+R');
+    later(day, 'Alt+R');
   },
 });
 
@@ -895,7 +1020,7 @@ action('zoom', {
   async run(day, real, { zoom }) {
     day.zoom = zoom;
     await real.page.setViewport(real.viewport());
-    await settled(day, real, `zoom ${zoom * 100}%`);
+    later(day, `zoom ${zoom * 100}%`);
   },
 });
 
@@ -904,7 +1029,7 @@ action('rotate', {
   async run(day, real) {
     day.sideways = !day.sideways;
     await real.page.setViewport(real.viewport());
-    await settled(day, real, day.sideways ? 'the phone turned sideways' : 'the phone turned upright');
+    later(day, day.sideways ? 'the phone turned sideways' : 'the phone turned upright');
   },
 });
 
@@ -920,7 +1045,7 @@ action('keyboardUp', {
     day.tab.keyboardUp = true;
     day.tab.onControl = null;
     await real.page.setViewport(real.viewport());
-    await settled(day, real, 'the phone\'s keyboard raised');
+    later(day, 'the phone\'s keyboard raised');
   },
 });
 
@@ -929,7 +1054,7 @@ action('keyboardDown', {
   async run(day, real) {
     day.tab.keyboardUp = false;
     await real.page.setViewport(real.viewport());
-    await settled(day, real, 'the phone\'s keyboard put away');
+    later(day, 'the phone\'s keyboard put away');
   },
 });
 
@@ -1058,6 +1183,18 @@ action('copy', {
 async function reopened(day, real, what, game, release) {
   const page = real.page;
   const kept = game && day.kept(game);
+  // Where no release but the tab's can open, the model knows the page
+  // without looking, and the page is left to show it.
+  if (day.newestWhole <= release && day.tab.release === release) {
+    const tab = new Tab(day.tab.name, release, day.releases[release].texts, kept ? game : null);
+    if (kept && game.texts.opening !== day.releases[release].texts.opening) {
+      tab.game = new Terminal(day.releases[release].texts);
+      tab.staleGame = game;
+    }
+    day.tabs[day.current] = tab;
+    later(day, what, OPENING_WAIT_MS);
+    return;
+  }
   const seen = await until(page, what, (look) => {
     const shown = releaseShown(look);
     if (shown < release || shown > day.releases.length - 1) return `the page opened release ${shown}`;
@@ -1173,29 +1310,10 @@ async function everyPageKept(real) {
   }
 }
 
-// The release the browser keeps for play offline, as its worker names it to
-// a page, once a release it has begun to keep is whole.
-async function keptRelease(page) {
-  await releaseKept(page);
-  const named = await page.evaluate(async (waitMs) => {
-    const registration = await navigator.serviceWorker.getRegistration();
-    if (!registration || !registration.active) return '';
-    return new Promise((resolve) => {
-      const asked = new MessageChannel();
-      setTimeout(() => resolve(''), waitMs);
-      asked.port1.onmessage = (event) => resolve(String(event.data));
-      registration.active.postMessage('release', [asked.port2]);
-    });
-  }, WAIT_MS);
-  const mark = /-wydanie(\d+)/.exec(named);
-  return mark ? Number(mark[1]) : 0;
-}
-
 action('offline', {
   check: (day) => !day.offline,
   async run(day, real) {
     await everyPageKept(real);
-    day.keptOffline = await keptRelease(real.page);
     await control('/__offline');
     day.offline = true;
     await settled(day, real, 'the network lost');
@@ -1260,7 +1378,11 @@ const DRAWN = [
   [1, fc.constant(new Step('online'))],
   [2, fc.constantFrom('page', 'game', 'text', 'half').map((kind) => new Step('publish', { kind }))],
 ];
-const stepArbitraries = DRAWN.flatMap(([times, drawn]) => Array(times).fill(drawn));
+// Nine in ten of the steps that may come at once after the one before are
+// drawn to: a player quick with the keys, who waits for nothing.
+const drawnQuick = (drawn) => fc.tuple(drawn, fc.nat(9)).map(([step, draw]) => (draw >= 1 && AT_ONCE.has(step.name)
+  ? new Step(step.name, { ...step.args, quick: true }) : step));
+const stepArbitraries = DRAWN.flatMap(([times, drawn]) => Array(times).fill(drawnQuick(drawn)));
 const setups = fc.record({ device: fc.constantFrom('desktop', 'phone'), fontSize: fc.constantFrom(16, 16, 32) });
 
 
@@ -1276,6 +1398,7 @@ async function liveDay(setup, steps) {
     await until(real.page, 'opened the page', () => null, OPENING_WAIT_MS);
     await settled(day, real, 'opened the page');
     await fc.asyncModelRun(() => ({ model: day, real }), steps);
+    await seenAll(day, real);
   } catch (error) {
     // The first day to fail, as it was drawn, told at once: shrinking it may
     // take long.
@@ -1313,7 +1436,8 @@ async function randomDays() {
     { maxCommands: request.steps || 30, size: 'max' }), (setup, commands) => liveDay(setup, [...commands])),
   { seed: request.seed, numRuns: request.runs || 10, endOnFailure: false, interruptAfterTimeLimit: request.timeLimitMs,
     markInterruptAsFailure: false });
-  const report = { seed: request.seed, days: result.numRuns, daysTried, stepsTried, droppedSaves, shrinks: result.numShrinks,
+  const report = { seed: request.seed, days: result.numRuns, daysTried, stepsTried, afterControl, droppedSaves,
+    shrinks: result.numShrinks,
     seconds: Math.round((Date.now() - started) / 1000), interrupted: result.interrupted, failures: [] };
   if (result.failed) {
     const [setup, commands] = result.counterexample;
@@ -1325,7 +1449,7 @@ async function randomDays() {
 }
 
 try {
-  const report = request.cases ? { failures: await replay(request.cases), daysTried, stepsTried, droppedSaves }
+  const report = request.cases ? { failures: await replay(request.cases), daysTried, stepsTried, afterControl, droppedSaves }
     : await randomDays();
   process.stdout.write(JSON.stringify({ browserVersion, ...report }));
 } finally {

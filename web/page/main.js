@@ -14,6 +14,7 @@ import { createRelease } from './release.js';
 import { createReply, FIELDS } from './reply.js';
 import { connectSettings } from './settings.js';
 import { copyAsText, createText, endNotice, staleNotice } from './text.js';
+import { TypedAhead } from './typed-ahead.js';
 import { useWords } from './words.js';
 
 
@@ -34,19 +35,21 @@ const record = new Record();
 const kept = new KeptGames({ game: main.dataset.game, site: new URL('.', window.location.href).pathname });
 const release = createRelease(main.dataset.release);
 // A page and a game of two releases: a new release's worker took over while
-// the page was loading, and served the game of its own. The page is loaded
-// again, once for its release, and then comes whole from the one served now.
-// Played as it came, the game kept is the game compiled, not the one the page
-// names, so that the release it names does not replay it into its own game.
-// While the page loads again, no game starts: its fetches, cut short by the
-// reload, would be told as a network that failed.
-const loadingAgain = compiledDigest().then((digest) => {
+// the page was loading, and served the game of its own (or the game fetched
+// anew after it failed to load). The page is loaded again, once for its
+// release, and then comes whole from the one served now. Played as it came,
+// the game kept is the game compiled, not the one the page names, so that the
+// release it names does not replay it into its own game. While the page loads
+// again, no game starts: its fetches, cut short by the reload, would be told
+// as a network that failed. Gives whether it is loaded again.
+async function loadingAgain() {
+  const digest = await compiledDigest();
   if (!digest || digest === main.dataset.game) {
     return false;
   }
   kept.game = digest;
-  return release.loadAgain();
-});
+  return reloadCarrying(() => release.loadAgain());
+}
 if (touchFirst) {
   watchKeyboard({ main, reply });
 }
@@ -57,15 +60,20 @@ const follow = createFollow({ screen: byId('screen'), log, replyLine: byId('line
 let game = null;
 let restoring = null;
 let restoringFrom = null;
-let starting = false;
-// Until the page's first game first waits, what the player sends is kept, in
-// order, and handed to it then: typed from the page's first paint, it is
-// answered as if typed after.
-let ready = false;
-const early = [];
-// The first of them may be answered at once, as the game will answer it
-// (the page's first script does so).
-const answerAhead = window.rozbitekEarly ? window.rozbitekEarly.ahead : () => {};
+// A game on its way, the page's first from its first paint.
+let starting = true;
+// Whether the game under way has had the browser look for a new release.
+let looked = false;
+// What the player sent that no game has taken yet, from the page's first
+// paint on (and from the page before, where it reloaded itself): handed on
+// in order, each as the game next waits, answered as if sent then.
+const carriedKey = `rozbitek-wpisane ${window.location.pathname}`;
+const { ahead: typedAhead, unsent } = TypedAhead.carried(sessionStorageOrNull(), carriedKey);
+// Until the page's first game first waits, the first reply sent may be
+// answered at once, as the game will answer it (the page's first script does
+// so); not after replies carried from the page before, which come first.
+let firstWaited = false;
+const answerAhead = window.rozbitekEarly && typedAhead.length === 0 && !unsent ? window.rozbitekEarly.ahead : () => {};
 // The page's opening comes into sight once the page knows it shows no kept game.
 const reveal = () => document.documentElement.removeAttribute('data-kept-game');
 
@@ -77,6 +85,29 @@ const text = createText({
   },
 });
 copyAsText(log, FIELDS);
+
+function sessionStorageOrNull() {
+  try {
+    return window.sessionStorage;
+  } catch (refused) {
+    return null;
+  }
+}
+
+// The page loaded again by its own doing (RELOAD() says whether it is):
+// what the player sends until it goes is carried to the page that comes.
+function reloadCarrying(reload) {
+  const reloading = reload();
+  if (reloading) {
+    window.addEventListener('pagehide', () => {
+      const storage = sessionStorageOrNull();
+      if (storage) {
+        typedAhead.carry(storage, carriedKey, reply.value);
+      }
+    }, { once: true });
+  }
+  return reloading;
+}
 
 // A reply handed to the game: typed and echoed, or a pipe's bytes, as tests
 // hand them. What is on the line the game waits on stays before it.
@@ -97,15 +128,50 @@ function hearAgain() {
   }
 }
 
-// What the player sends goes to the game and is echoed after the prompt, as
-// a terminal echoes it.
+// What the player sends goes to the game once it waits and is echoed after
+// the prompt, as a terminal echoes it.
 function send(line) {
-  if (!ready) {
+  if (!firstWaited) {
     answerAhead(line);
-    early.push(['typed', line]);
-    return;
   }
-  handTyped(line);
+  typedAhead.line(line);
+  handOn();
+}
+
+function endInput() {
+  if (!firstWaited) {
+    answerAhead(null);
+  }
+  typedAhead.end();
+  handOn();
+}
+
+// The oldest reply not yet taken, handed on if it can be now: into the
+// game that waits, or after a game's end, to the next game it starts.
+// Gives whether one was handed to the game.
+function handOn(waiting = game !== null && game.waiting && !restoring) {
+  if (starting) {
+    return false;
+  }
+  const next = typedAhead.take(waiting ? 'waiting' : game ? 'busy' : 'over');
+  if (!next) {
+    return false;
+  }
+  if (next.hand !== undefined) {
+    handTyped(next.hand);
+    return true;
+  }
+  if (next.end) {
+    text.carry();
+    game.end();
+    return true;
+  }
+  if (next.putBack !== undefined) {
+    reply.value = next.putBack + reply.value;
+    return handOn(waiting);
+  }
+  newGame();
+  return false;
 }
 
 // A line the player typed, handed on, echoed, and the text and the reply
@@ -125,22 +191,18 @@ function feed(bytes) {
   hand('fed', line, bytes);
 }
 
-function endInput() {
-  if (!ready) {
-    answerAhead(null);
-    early.push(['end']);
-    return;
-  }
-  text.carry();
-  game.end();
+// A reply sent as the page opens, before the page before's carried replies
+// are drawn: an answer drawn ahead for it would come before theirs.
+if (!firstWaited && (typedAhead.length > 0 || unsent)) {
+  text.withdrawAhead();
 }
 
 const replyLine = createReply({
-  form: byId('line'), reply, keys: byId('keys'), touchFirst,
-  playing: () => game !== null || !ready,
+  form: byId('line'), reply, keys: byId('keys'), touchFirst, unsent,
+  // Ctrl+D after a game's end, with nothing sent before it still to come, has nothing to end.
+  ended: () => game === null && !starting && typedAhead.length === 0 && firstWaited,
   onLine: send,
   onEnd: endInput,
-  onNewGame: () => newGame(),
   onRepeat: () => text.repeat(),
   onPage: (direction) => follow.page(direction),
   bringBack: () => follow.bringBack(),
@@ -154,12 +216,13 @@ const hooks = exposeForTests({
   shown: () => text.shown(),
 });
 
-// A game of an earlier release's, as it was: it can be saved, not played.
+// A game of an earlier release's, as it was: it can be saved, not played, and
+// what was sent for it cannot be; the notice says so.
 function showStale(from) {
   game.stop();
   game = null;
-  ready = true;
-  early.length = 0;
+  firstWaited = true;
+  typedAhead.clear();
   kept.freeze();
   record.clear();
   record.add(from.record);
@@ -195,25 +258,26 @@ function gameWaits() {
       return;
     }
   }
-  if (!ready && early.length > 0) {
-    const [how, line] = early.shift();
-    if (how === 'end') {
-      text.carry();
-      game.end();
-    } else {
-      handTyped(line);
-    }
+  if (handOn(true)) {
     return;
   }
-  ready = true;
+  firstWaited = true;
   kept.write(record.text());
-  release.offerOffline();
+  if (!looked) {
+    looked = true;
+    release.offerOffline();
+  }
 }
 
+// A game that ended as its player ended it hands what was sent after its end
+// to the next; one that could not go on (not loaded, its console failed)
+// says why, and what was sent for it is not played.
 function gameOver({ status, loaded, failure }) {
   game = null;
-  ready = true;
-  early.length = 0;
+  firstWaited = true;
+  if (!loaded || status !== 0) {
+    typedAhead.clear();
+  }
   reveal();
   kept.forget();
   text.unsilence();
@@ -222,32 +286,40 @@ function gameOver({ status, loaded, failure }) {
   hooks.status = status;
   replyLine.hint(true);
   text.tell(endNotice({ status, loaded, failure }));
+  handOn();
 }
 
-// A new game, or after a reload the tab's kept game brought back. A new
-// release at hand is opened instead.
+// A new game, or after a reload the tab's kept game brought back, opened at
+// once. A new release the browser has found since the page last looked is
+// opened instead, what the player sends meanwhile carried across.
 async function newGame(restore = false) {
-  // One start at a time: a second Enter while the worker answers starts no second game.
-  if (starting) {
+  // One start at a time: a second Enter while the worker answers starts no
+  // second game. The page's first game, brought back or new, is on its way
+  // from the first paint.
+  if (starting && !restore) {
     return;
   }
   starting = hooks.starting = true;
-  // The game under way is over once a new one is asked for. What the player
-  // types while the new one starts waits in the reply for it.
+  // The game under way is over once a new one is asked for, and so is what
+  // was sent for it and not yet taken; what the player sends from now on is
+  // the new game's.
   if (game) {
     game.stop();
     game = null;
+    typedAhead.clear();
   }
   if (!restore) {
     kept.forget();
-    replyLine.clear();
   }
-  if (restore ? release.newerSeen() : await release.newerAtHand()) {
+  if (await release.newerSeen()) {
     kept.forget();
-    window.location.reload();
+    reloadCarrying(() => {
+      window.location.reload();
+      return true;
+    });
     return;
   }
-  if (await loadingAgain) {
+  if (await loadingAgain()) {
     return;
   }
   const found = await kept.start(restore);
@@ -264,6 +336,7 @@ async function newGame(restore = false) {
     onWaiting: gameWaits,
   });
   game = playing;
+  looked = false;
   record.clear();
   restoring = found && found.replies.length > 0 ? [...found.replies] : null;
   restoringFrom = restoring ? found : null;

@@ -1,11 +1,12 @@
 // The release and the worker that serves it. Offline play: once the game
 // has shown it plays, the worker stores the site in the browser's cache, the
-// first visit fetching each file once. A new release, once the worker serves
-// this page (which may be before the page has even run), is opened at the
-// next start of a game: the game under way plays on.
+// first visit fetching each file once. Each game, once it plays, has the
+// browser look for a new release; one it has stored and that serves this page
+// (which may be before the page has even run) is opened at the next start of
+// a game: the game under way plays on, and a new game never waits for a look.
 import { siteFolder } from './site.js';
 
-// How long a new game waits for the worker to say which release it serves,
+// How long the page waits for the worker to say which release it serves,
 // for the server to say whether there is a new one, and for a new release
 // the browser finds to be stored whole. A test on a busy machine may ask for
 // longer waits (window.rozbitekReleaseWaits, a factor), so that which
@@ -40,16 +41,16 @@ export function createRelease(release) {
   let newer = false;
   let offered = false;
 
-  // Which release the worker serves, asked and waited for a moment: a tab
-  // that was in the background may not have heard yet of the worker that
-  // took over.
-  function served(worker = workers && workers.controller) {
+  // Which release a worker serves, asked and waited for a moment, or until
+  // it answers: a tab that was in the background may not have heard yet of
+  // the worker that took over, which then never answers.
+  function served(worker, waitMs = RELEASE_ANSWER_MS) {
     if (!worker) {
       return Promise.resolve(release);
     }
     return new Promise((resolve) => {
       const asked = new MessageChannel();
-      const unanswered = setTimeout(() => resolve(release), RELEASE_ANSWER_MS);
+      const unanswered = waitMs === Infinity ? 0 : setTimeout(() => resolve(release), waitMs);
       asked.port1.onmessage = (event) => {
         clearTimeout(unanswered);
         resolve(event.data);
@@ -58,18 +59,43 @@ export function createRelease(release) {
     });
   }
 
+  // Told by a worker that has taken this page over, whenever it answers: a
+  // new game asked for meanwhile waits a moment for the answer, which comes at
+  // once from a worker that runs.
+  let answering = Promise.resolve();
   function lookForNewer() {
-    served().then((found) => { newer = newer || found !== release; });
+    answering = served(workers.controller, Infinity).then((found) => { newer = newer || found !== release; });
   }
   if (workers) {
     workers.addEventListener('controllerchange', lookForNewer);
   }
 
+  // The browser looks for a new release (nothing else would, in a tab left
+  // open), which takes over once it is stored whole; not waited for. A
+  // release the browser is still storing from an earlier look is let finish
+  // first: a look asked for meanwhile would only join that one, and miss a
+  // release published since.
+  async function look() {
+    const registration = await workers.getRegistration().catch(() => null);
+    if (!registration) {
+      return;
+    }
+    await stored(registration);
+    await within(registration.update().catch(() => null), RELEASE_CHECK_MS);
+    await stored(registration);
+    const found = await served(registration.active);
+    newer = newer || found !== release;
+  }
+
   return {
-    // Offline play, offered once the game plays; each opening looks for a
-    // new release.
+    // Offline play, offered once the first game plays; each later game looks
+    // for a new release as it plays. Once a game.
     offerOffline() {
-      if (offered || !workers) {
+      if (!workers) {
+        return;
+      }
+      if (offered) {
+        look().catch(() => {});
         return;
       }
       offered = true;
@@ -87,25 +113,12 @@ export function createRelease(release) {
       });
     },
 
-    // Asked as a new game starts: whether a release other than this page's
-    // is at hand. The browser looks for a new release (nothing else would, in
-    // a tab left open), which takes over once it is stored whole; waited for a
-    // while, not for ever, and not at all without the network. A release the
-    // browser is still storing from an earlier look is let finish first: a
-    // look asked for meanwhile would only join that one, and miss a release
-    // published since.
-    async newerAtHand() {
-      const registration = workers ? await workers.getRegistration().catch(() => null) : null;
-      if (registration) {
-        await stored(registration);
-        await within(registration.update().catch(() => null), RELEASE_CHECK_MS);
-        await stored(registration);
-      }
-      const found = await served(registration && registration.active);
-      return newer || found !== release;
+    // Asked as a game starts: whether a release other than this page's has
+    // taken over since the page opened.
+    async newerSeen() {
+      await within(answering, RELEASE_ANSWER_MS);
+      return newer;
     },
-    // Whether a release other than this page's took over while it was open.
-    newerSeen: () => newer,
 
     // The page and its game came from two releases: the page is loaded again,
     // once for its own release in this tab, lest a release half uploaded on

@@ -15,11 +15,14 @@ const PAGE_KEYS = { PageUp: -1, PageDown: 1 };
 
 const isCtrlD = (event) => event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'd';
 
-// `playing()` tells whether a game waits on the reply; `onLine(text)` takes a
-// line sent, `onEnd()` the end of input, `onNewGame()` an Enter once the game
-// has ended; `bringBack()` brings the newest answer into view with the reply.
-export function createReply({ form, reply, keys, touchFirst, playing, onLine, onEnd, onNewGame, onRepeat,
-  onPage, bringBack }) {
+// `onLine(text)` takes every line sent, whenever it is sent (after a game's
+// end too, where it starts the next); `ended()` tells whether Ctrl+D has
+// nothing to end, `onEnd()` takes the end of input; `bringBack()` brings the
+// newest answer into view with the reply. `unsent` is what the page before
+// a reload it made itself had in its reply, which goes before anything typed
+// here.
+export function createReply({ form, reply, keys, touchFirst, ended, onLine, onEnd, onRepeat, onPage, bringBack,
+  unsent = '' }) {
   // What the page's own first script took while this one was on its way,
   // from the page's first paint: handed on below, once this one listens.
   const early = window.rozbitekEarly ? window.rozbitekEarly.stop() : [];
@@ -46,11 +49,7 @@ export function createReply({ form, reply, keys, touchFirst, playing, onLine, on
   // A key of the page, or Enter on the keyboard.
   function press(key) {
     if (key === 'enter') {
-      if (playing()) {
-        sendLine('\n');
-      } else {
-        onNewGame();
-      }
+      sendLine('\n');
     } else if (key === 'erase') {
       erase();
     } else {
@@ -64,8 +63,8 @@ export function createReply({ form, reply, keys, touchFirst, playing, onLine, on
   function paste(text) {
     const lines = text.replace(/\r\n?/g, '\n');
     const cut = lines.lastIndexOf('\n') + 1;
-    if (!playing() || cut === 0) {
-      insert(lines.replace(/\n/g, ''));
+    if (cut === 0) {
+      insert(lines);
       return;
     }
     const before = reply.value.slice(0, reply.selectionStart);
@@ -76,7 +75,7 @@ export function createReply({ form, reply, keys, touchFirst, playing, onLine, on
   }
 
   function endOfLine() {
-    if (!playing()) {
+    if (ended()) {
       return;
     }
     if (reply.value) {
@@ -204,17 +203,24 @@ export function createReply({ form, reply, keys, touchFirst, playing, onLine, on
   }
 
   createKeys(keys, press);
+  // In the order they were sent: what the page before had unsent, then each
+  // line and paste, each taking up what stood in the reply before it, and
+  // last what was typed since, which stays in the reply.
+  const typedSince = reply.value;
+  reply.value = unsent;
   for (const [how, text] of early) {
+    reply.setSelectionRange(reply.value.length, reply.value.length);
     if (how === 'line') {
-      onLine(text);
+      sendLine(text);
     } else {
       paste(text);
     }
   }
+  reply.value += typedSince;
+  reply.setSelectionRange(reply.value.length, reply.value.length);
 
   return {
     focus,
-    clear: () => { reply.value = ''; },
     // Once a game has ended, Enter starts a new one, which the reply says.
     // TRANSLATORS: shown in the empty reply once a game has ended.
     hint: (ended) => { reply.placeholder = ended ? words('Enter: nowa gra') : ''; },

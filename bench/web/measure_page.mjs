@@ -9,12 +9,15 @@
 //              opens it again (warm) and types 2 and Enter at once; reports
 //              for both the first contentful paint, the first prompt, the
 //              answer to the reply typed at it (all from the navigation), the
-//              layout shift, and how long each later answer took after Enter
+//              layout shift, and how long each later answer took after Enter;
+//              then in the warm page, "Nowa gra" tapped NEW_GAMES times, each
+//              timed to its new game's opening and prompt drawn
 //   lighthouse runs Lighthouse's mobile profile over the page; reports the
 //              scores and metrics of its categories
 //   memory     {replies}: on a desktop at full speed, the page's JavaScript
 //              heap and nodes after a short game, and after REPLIES more
-//              lines of 2 pasted at once and played
+//              lines of 2 pasted at once and played; then "Nowa gra" clicked
+//              NEW_GAMES times, each timed as on the phone
 // It reports in JSON on standard output.
 import puppeteer from 'puppeteer-core';
 import lighthouse from 'lighthouse';
@@ -22,12 +25,25 @@ import { CHROMIUM_FLAGS, PHONE, readRequest } from '../../tests/web/browser.mjs'
 
 const CPU_SLOWDOWN = 4;
 const WAIT_MS = 60000;
+const NEW_GAMES = 5;
 
 // Runs in the page before its own scripts: the moment the game's first prompt
 // is drawn (told to the driver at once, through promptShown), every layout
 // shift, and how long each answer took after Enter.
 function watch() {
-  window.measured = { firstPrompt: null, firstPaint: null, firstAnswer: null, layoutShift: 0, answers: [] };
+  window.measured = { firstPrompt: null, firstPaint: null, firstAnswer: null, layoutShift: 0, answers: [],
+    newGames: [] };
+  // "Nowa gra" pressed, timed from the event, until its game's opening and
+  // prompt are drawn: the log emptied, then holding the opening alone, with
+  // the prompt beside the reply.
+  let newGameAt = null;
+  let emptied = false;
+  addEventListener('click', (event) => {
+    if (event.target.closest('#new-game')) {
+      newGameAt = event.timeStamp;
+      emptied = false;
+    }
+  }, true);
   let enterAt = null;
   let answersBefore = 0;
   addEventListener('keydown', (event) => {
@@ -56,6 +72,14 @@ function watch() {
     if (enterAt !== null && log && log.childElementCount > answersBefore) {
       window.measured.answers.push(performance.now() - enterAt);
       enterAt = null;
+    }
+    if (newGameAt !== null && log) {
+      emptied = emptied || log.childElementCount === 0;
+      if (emptied && log.childElementCount === 1 && prompt.textContent) {
+        const pressed = newGameAt;
+        newGameAt = null;
+        requestAnimationFrame(() => window.measured.newGames.push(performance.now() - pressed));
+      }
     }
   }).observe(document, { subtree: true, childList: true, characterData: true });
   new PerformanceObserver((list) => {
@@ -107,6 +131,18 @@ async function visit(browser, url) {
   return page;
 }
 
+// "Nowa gra" pressed (tapped on a phone) NEW_GAMES times, each once the game
+// before waits; gives each new game's time to its prompt.
+async function newGames(page, tapped) {
+  for (let game = 1; game <= NEW_GAMES; game += 1) {
+    if (tapped) await page.tap('#new-game');
+    else await page.click('#new-game');
+    await page.waitForFunction((count) => window.measured.newGames.length >= count
+      && window.rozbitek.waiting, { timeout: WAIT_MS }, game);
+  }
+  return page.evaluate(() => window.measured.newGames);
+}
+
 async function visits(request) {
   const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: CHROMIUM_FLAGS });
   try {
@@ -126,7 +162,8 @@ async function visits(request) {
     const warm = await visit(browser, request.url);
     const warmMeasured = await warm.evaluate(() => window.measured);
     const controlled = await warm.evaluate(() => navigator.serviceWorker.controller !== null);
-    return { cold: coldMeasured, warm: warmMeasured, warmControlled: controlled };
+    await warm.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
+    return { cold: coldMeasured, warm: warmMeasured, warmControlled: controlled, newGames: await newGames(warm, true) };
   } finally {
     await browser.close();
   }
@@ -169,6 +206,7 @@ async function memory(request) {
   const browser = await puppeteer.launch({ executablePath: request.executable, headless: true, args: CHROMIUM_FLAGS });
   try {
     const page = await browser.newPage();
+    await page.evaluateOnNewDocument(watch);
     await page.goto(request.url);
     await page.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
     for (const reply of ['2', '1', '3']) {
@@ -183,7 +221,8 @@ async function memory(request) {
     await page.keyboard.press('v');
     await page.keyboard.up('Control');
     await page.waitForFunction(() => window.rozbitek.waiting, { timeout: WAIT_MS * 10, polling: 500 });
-    return { short, long: await memoryOf(page), playedMs: Date.now() - started };
+    const long = await memoryOf(page);
+    return { short, long, playedMs: Date.now() - started, newGames: await newGames(page, false) };
   } finally {
     await browser.close();
   }

@@ -12,8 +12,10 @@ service worker's fetches too late, so the link is shaped by the server
 Each of RUNS runs (5 unless said) opens the page with nothing stored (cold),
 types a reply the moment the first prompt shows, plays three turns more and
 leaves, and opens it again once it is stored for offline play (warm), typing a
-reply at once again; then Lighthouse 12 runs its mobile profile RUNS times
-over the same site. The medians are held to the targets, beside the figures
+reply at once again, and then taps "Nowa gra" five times, each new game timed
+to its prompt; then Lighthouse 12 runs its mobile profile RUNS times over the
+same site. Last, on a desktop at full speed, a long paste is played for the
+page's memory, and "Nowa gra" clicked five times, timed in the same way. The medians are held to the targets, beside the figures
 from before the game's opening was written into the page; the exit status is
 1 when one is missed. rozbitek.wasm's size is held too. Each page is measured
 so, and held to the same targets: the Polish one at the site's root, then the
@@ -47,6 +49,11 @@ FIRST_PROMPT_OF_PAINT = 1.1
 FIRST_ANSWER_COLD_MS = 1000
 FIRST_ANSWER_WARM_MS = 400
 ANSWER_MS = 500
+# "Nowa gra" pressed, until its game's opening and prompt are drawn: at once,
+# as the first paint shows them, within a frame or two on a desktop and some
+# nine of the slow phone's (a frame is 16.7 ms).
+NEW_GAME_DESKTOP_MS = 50
+NEW_GAME_PHONE_MS = 150
 PERFORMANCE = 100
 WASM_BYTES = 30000
 ACCESSIBILITY = 100
@@ -138,6 +145,8 @@ def bench_page(site, page, executable, runs):
             lambda controlled: controlled is True, "by the service worker"),
         row("answer in the page after Enter", [max(visit["cold"]["answers"]) for visit in visits], " ms",
             lambda ms: ms <= ANSWER_MS, f"at most {ANSWER_MS} ms"),
+        row('"Nowa gra" to its prompt, slow phone', [statistics.median(visit["newGames"]) for visit in visits], " ms",
+            lambda ms: ms <= NEW_GAME_PHONE_MS, f"at most {NEW_GAME_PHONE_MS} ms"),
         row("layout shift, both visits", [visit["cold"]["layoutShift"] + visit["warm"]["layoutShift"]
                                           for visit in visits], "", lambda shift: shift == 0, "none"),
         row("files fetched twice, first visit", [len(files) for files in twice], "",
@@ -150,6 +159,8 @@ def bench_page(site, page, executable, runs):
             lambda score: score >= BEST_PRACTICES, f"{BEST_PRACTICES}"),
         row(f"heap grown by {LONG_PASTE_REPLIES:,} replies pasted", [grown], " MiB",
             lambda mib: mib <= HEAP_GROWTH_MIB, f"at most {HEAP_GROWTH_MIB} MiB"),
+        row('"Nowa gra" to its prompt, desktop', memory["newGames"], " ms",
+            lambda ms: ms <= NEW_GAME_DESKTOP_MS, f"at most {NEW_GAME_DESKTOP_MS} ms"),
     ]
     print(f"\nAfter a short game the heap holds {memory['short']['heapBytes'] / (1 << 20):.1f} MiB and the page"
           f" {memory['short']['nodes']} nodes; after {LONG_PASTE_REPLIES:,} replies more, played in"

@@ -12,8 +12,10 @@ utterance at the time Orca logged it. The actions: the page opens; 2 and 1
 typed with Enter; 2 twice more, for the same answer twice in a row; the newest answer asked for again with Alt+R and with a
 click on "Powtórz"; the keys 2 and Enter under the game clicked with the
 mouse; 1 and Enter, then 0 and Enter, pressed as a screen reader's browse
-mode presses buttons (their accessible action, no pointer); then Tab, Tab
-and Shift+Tab. Nothing is judged: this is for a person to read. Orca's own
+mode presses buttons (their accessible action, no pointer); Enter at the
+game's end with 2 and Enter typed at once; "Nowa gra" clicked with 1 and
+Enter typed at once, and again with the keys 2 and Enter clicked at once;
+then Tab, Tab and Shift+Tab. Nothing is judged: this is for a person to read. Orca's own
 words are in the system's language. With LANGUAGE (en, say), the page in that
 language is played, and its buttons are found by their names in it.
 
@@ -154,6 +156,13 @@ def main():
                                                                   press_as_browse_mode("Enter")))
         act("browse mode: pressed the keys 0 and Enter", lambda: (press_as_browse_mode("0"),
                                                                   press_as_browse_mode("Enter")), wait=4)
+        act("Enter, then 2 and Enter typed at once", lambda: (xdo("key", "Return"), xdo("type", "2"),
+                                                             xdo("key", "Return")), wait=4)
+        new_game = said_as.get("Nowa gra", "Nowa gra")
+        act(f"clicked {new_game}, then 1 and Enter typed at once", lambda: (click(new_game), xdo("type", "1"),
+                                                                           xdo("key", "Return")), wait=4)
+        act(f"clicked {new_game}, then the keys 2 and Enter clicked at once",
+            lambda: (click(new_game), click("2"), click("Enter")), wait=4)
         act("Tab", lambda: xdo("key", "Tab"))
         act("Tab", lambda: xdo("key", "Tab"))
         act("Shift+Tab", lambda: xdo("key", "shift+Tab"))

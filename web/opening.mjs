@@ -18,7 +18,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import vm from 'node:vm';
 import { Lines, leftOut, rules, shortened } from './page/lines.js';
-import { LONGEST_SHOWN_PROMPT } from './page/text.js';
+import { LONGEST_SHOWN_PROMPT } from './page/limits.js';
 import { commandLine } from './page/command-line.js';
 
 const [folder, output, ...options] = process.argv.slice(2);

@@ -119,11 +119,11 @@ async function saved(page, request) {
 // sent, every breach of the page's security policy, and every layout shift.
 function listen(factor) {
   // The bytes the game writes, kept for the test.
-  window.rozbitekCollectOutput = true;
+  window.rozbitekTest = { collectOutput: true };
   // A new game opens the newest release however busy the machine is: a worker
   // woken from idle on a loaded machine may take more than the page's second
   // to say which release it serves.
-  window.rozbitekReleaseWaits = 10 * factor;
+  window.rozbitekTest.releaseWaits = 10 * factor;
   // How many times a page was loaded in this tab, its own loads again included.
   try {
     window.loadsInTab = Number(sessionStorage.getItem('test-loads-in-tab') || 0) + 1;
@@ -218,7 +218,7 @@ async function open(browser, request) {
   });
   page.on('pageerror', (error) => page.errors.push(error.message));
   if (request.longestPlayMs !== undefined) {
-    await page.evaluateOnNewDocument((ms) => { window.rozbitekLongestPlayMs = ms; }, request.longestPlayMs);
+    await page.evaluateOnNewDocument((ms) => { window.rozbitekTest = { ...window.rozbitekTest, longestPlayMs: ms }; }, request.longestPlayMs);
   }
   if (request.refuseStorage) {
     await page.evaluateOnNewDocument(() => {

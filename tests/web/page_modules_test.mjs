@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { KEPT_RECORD_LIMIT, KEPT_REPLIES_LIMIT, KeptGames } from '../../web/page/kept-game.js';
+import { KeptGames } from '../../web/page/kept-game.js';
+import { KEPT_RECORD_LIMIT, KEPT_REPLIES_LIMIT } from '../../web/page/limits.js';
 import { Lines, leftOut, rules, shortened } from '../../web/page/lines.js';
 import { Record, lastLines } from '../../web/page/record.js';
 import { TypedAhead } from '../../web/page/typed-ahead.js';

@@ -121,11 +121,9 @@ async function browserFor(setup) {
 // the page's scripts: what was copied, and what the page threw.
 
 function listen(releaseWaits) {
-  window.rozbitekCollectOutput = true;
   // Short turns of play, so that a long paste is read in many, with the page
   // answering between them, on a quick machine too.
-  window.rozbitekLongestPlayMs = 5;
-  window.rozbitekReleaseWaits = releaseWaits;
+  window.rozbitekTest = { collectOutput: true, longestPlayMs: 5, releaseWaits };
   window.dayErrors = [];
   addEventListener('error', (event) => window.dayErrors.push(String(event.message)));
   addEventListener('unhandledrejection', (event) => window.dayErrors.push(String(event.reason)));

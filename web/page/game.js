@@ -5,14 +5,10 @@
 // writes nowhere, and is never woken again.
 
 import { commandLine } from './command-line.js';
+import { LONGEST_PLAY_MS } from './limits.js';
 import { siteFolder } from './site.js';
 
 const WASM = new URL('rozbitek.wasm', siteFolder).href;
-// The longest the game plays on without letting the page answer the player,
-// however much was handed to it (a browser's long task). A test may ask for
-// shorter turns (window.rozbitekLongestPlayMs, before the page starts), so
-// that what it sees does not hang on how quick the machine is.
-const LONGEST_PLAY_MS = Number.isFinite(window.rozbitekLongestPlayMs) ? window.rozbitekLongestPlayMs : 50;
 
 const hex = (buffer) => [...new Uint8Array(buffer)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
 
@@ -48,7 +44,8 @@ export const compiledDigest = () => (compileGame(), digest);
 // bytes)` and `onError(bytes)` take what the game writes; `onTurn()` comes
 // whenever it has played as far as it can for now, and `onWaiting()` when it
 // then waits with nothing handed to it, which the owner may answer at once
-// by handing it more.
+// by handing it more. It plays at most `longestPlayMs` before it lets the
+// page answer the player.
 export class Game {
   constructor({ options = [], onOutput, onError, onTurn, onWaiting, longestPlayMs = LONGEST_PLAY_MS }) {
     Object.assign(this, { options, onOutput, onError, onTurn, onWaiting, longestPlayMs });

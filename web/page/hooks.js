@@ -1,10 +1,25 @@
+// The page's one seam for its tests, and the only module that knows of them.
+//
+// What a test asks of the page before its scripts run, as window.rozbitekTest
+// (the tests' page object sets it): the bytes the game writes kept for it to
+// read, shorter turns of play, so that what it sees does not hang on how
+// quick the machine is, and longer waits for a release, so that which release
+// a game opens does not hang on how busy it is (a factor). Without it, the
+// page's own.
+export function askedByTests() {
+  const asked = window.rozbitekTest || {};
+  return {
+    collectOutput: asked.collectOutput === true,
+    longestPlayMs: Number.isFinite(asked.longestPlayMs) ? asked.longestPlayMs : undefined,
+    releaseWaits: Number.isFinite(asked.releaseWaits) ? asked.releaseWaits : 1,
+  };
+}
+
 // What tests read back, on window.rozbitek: the bytes the game wrote (the
-// output, collected only when a test asks, before the page starts, with
-// window.rozbitekCollectOutput), its exit status, whether it waits for a
-// reply, the record, what the page shows; and a way to hand the game raw
-// bytes, as a pipe would.
-export function exposeForTests({ waiting, feed, end, record, shown }) {
-  const collecting = window.rozbitekCollectOutput === true;
+// output, collected only where a test asked), its exit status, whether it
+// waits for a reply, the record, what the page shows; and a way to hand the
+// game raw bytes, as a pipe would.
+export function exposeForTests({ collecting, waiting, feed, end, record, shown }) {
   const hooks = {
     written: [],
     errors: [],

@@ -6,16 +6,8 @@
 // holds. An ended game, "Nowa gra", or replies past the limit forget it. A
 // game kept by a release whose game writes otherwise cannot go on in this
 // one. Where storage is refused, a reload starts a new game.
+import { KEPT_RECORD_LIMIT, KEPT_REPLIES_LIMIT, OWN_GAME_WAIT_MS } from './limits.js';
 import { lastLines } from './record.js';
-
-// Characters of replies kept: thousands of turns typed, or a long paste; and
-// of the end of the game's record, by which a later release tells whether
-// it can play the game on.
-export const KEPT_REPLIES_LIMIT = 1 << 20;
-export const KEPT_RECORD_LIMIT = 1 << 18;
-// How long a reloaded tab waits for its own game, which the page it
-// replaced may still hold.
-const OWN_GAME_WAIT_MS = 3000;
 
 const refusable = (action) => {
   try {

@@ -5,7 +5,7 @@
 'use strict';
 
 import { Game, compileGame, compiledDigest } from './game.js';
-import { exposeForTests } from './hooks.js';
+import { askedByTests, exposeForTests } from './hooks.js';
 import { KeptGames } from './kept-game.js';
 import { watchKeyboard } from './keyboard.js';
 import { createFollow } from './follow.js';
@@ -30,10 +30,11 @@ const reply = byId('reply');
 const touchFirst = matchMedia('(pointer: coarse)').matches;
 const encoder = new TextEncoder();
 
+const asked = askedByTests();
 compileGame();
 const record = new Record();
 const kept = new KeptGames({ game: main.dataset.game, site: new URL('.', window.location.href).pathname });
-const release = createRelease(main.dataset.release);
+const release = createRelease(main.dataset.release, { waits: asked.releaseWaits });
 // A page and a game of two releases: a new release's worker took over while
 // the page was loading, and served the game of its own (or the game fetched
 // anew after it failed to load). The page is loaded again, once for its
@@ -209,6 +210,7 @@ const replyLine = createReply({
 });
 
 const hooks = exposeForTests({
+  collecting: asked.collectOutput,
   waiting: () => game !== null && game.waiting,
   feed: (bytes) => { if (game) feed(bytes); },
   end: () => { if (game) endInput(); },
@@ -326,6 +328,7 @@ async function newGame(restore = false) {
   starting = hooks.starting = false;
   const playing = new Game({
     options: gameOptions,
+    longestPlayMs: asked.longestPlayMs,
     onOutput(written, bytes) {
       hooks.wrote(bytes);
       text.written(written);

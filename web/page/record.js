@@ -1,10 +1,6 @@
 // The record: the game as a terminal shows it, every text the game wrote
 // with the player's lines echoed where they were sent, for "Zapisz".
-
-// Characters of the record: the whole of any game a person plays (ten
-// thousand turns are 1.7 million), and the newest part of one that an
-// endless paste played.
-export const RECORD_LIMIT = 2 << 20;
+import { RECORD_LIMIT } from './limits.js';
 
 // The last characters of a text, at most `limit`, from the start of a line.
 export function lastLines(text, limit) {

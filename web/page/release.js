@@ -4,23 +4,14 @@
 // browser look for a new release; one it has stored and that serves this page
 // (which may be before the page has even run) is opened at the next start of
 // a game: the game under way plays on, and a new game never waits for a look.
+import { RELEASE_ANSWER_MS, RELEASE_CHECK_MS, RELEASE_STORED_MS } from './limits.js';
 import { siteFolder } from './site.js';
-
-// How long the page waits for the worker to say which release it serves,
-// for the server to say whether there is a new one, and for a new release
-// the browser finds to be stored whole. A test on a busy machine may ask for
-// longer waits (window.rozbitekReleaseWaits, a factor), so that which
-// release a game opens does not hang on how quick the machine is.
-const RELEASE_WAITS = Number.isFinite(window.rozbitekReleaseWaits) ? window.rozbitekReleaseWaits : 1;
-const RELEASE_ANSWER_MS = 1000 * RELEASE_WAITS;
-const RELEASE_CHECK_MS = 3000 * RELEASE_WAITS;
-const RELEASE_WAIT_MS = 10000 * RELEASE_WAITS;
 
 const within = (promise, ms) => Promise.race([promise, new Promise((resolve) => { setTimeout(resolve, ms); })]);
 
 // A release the browser is storing, waited for until it has taken over or
-// failed.
-function stored(registration) {
+// failed, or for as long as WAIT_MS.
+function stored(registration, waitMs) {
   const coming = registration.installing || registration.waiting;
   if (!coming) {
     return Promise.resolve();
@@ -33,18 +24,21 @@ function stored(registration) {
     };
     coming.addEventListener('statechange', settled);
     settled();
-  }), RELEASE_WAIT_MS);
+  }), waitMs);
 }
 
-export function createRelease(release) {
+// `release` is this page's; its waits are the page's own, each `waits` times
+// as long.
+export function createRelease(release, { waits = 1 } = {}) {
   const workers = 'serviceWorker' in navigator ? navigator.serviceWorker : null;
+  const answerMs = RELEASE_ANSWER_MS * waits;
   let newer = false;
   let offered = false;
 
   // Which release a worker serves, asked and waited for a moment, or until
   // it answers: a tab that was in the background may not have heard yet of
   // the worker that took over, which then never answers.
-  function served(worker, waitMs = RELEASE_ANSWER_MS) {
+  function served(worker, waitMs = answerMs) {
     if (!worker) {
       return Promise.resolve(release);
     }
@@ -80,9 +74,9 @@ export function createRelease(release) {
     if (!registration) {
       return;
     }
-    await stored(registration);
-    await within(registration.update().catch(() => null), RELEASE_CHECK_MS);
-    await stored(registration);
+    await stored(registration, RELEASE_STORED_MS * waits);
+    await within(registration.update().catch(() => null), RELEASE_CHECK_MS * waits);
+    await stored(registration, RELEASE_STORED_MS * waits);
     const found = await served(registration.active);
     newer = newer || found !== release;
   }
@@ -116,7 +110,7 @@ export function createRelease(release) {
     // Asked as a game starts: whether a release other than this page's has
     // taken over since the page opened.
     async newerSeen() {
-      await within(answering, RELEASE_ANSWER_MS);
+      await within(answering, answerMs);
       return newer;
     },
 

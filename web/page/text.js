@@ -3,21 +3,11 @@
 // page: each answer goes into the log in one piece, once the game waits
 // again; rules are shown, not read; "Powtórz" reads the newest answer once
 // more; the end of a game is told in the status line.
+import { END_NOTICE_DELAY_MS, LONGEST_SHOWN_LINE, LONGEST_SHOWN_PROMPT, SCROLLBACK } from './limits.js';
 import { Lines, leftOut, rules, shortened } from './lines.js';
 import { lastLines } from './record.js';
 import { words } from './words.js';
 
-// Characters of the game shown on the page, as a terminal keeps a few
-// thousand rows: enough to read a long game back, never enough to slow it.
-const SCROLLBACK = 200000;
-// The longest line the player sent that is shown whole, in the text and
-// beside the reply, where it is shortened sooner, so that the reply stays
-// in view and its name short.
-const LONGEST_SHOWN_LINE = 2000;
-export const LONGEST_SHOWN_PROMPT = 80;
-// The end of a game is told a moment after its last answer, so that the two
-// are never read aloud out of order.
-const END_NOTICE_DELAY_MS = 100;
 // TRANSLATORS: follows every notice of a game's end, after a blank; the
 // names in quotes are those of the page's key and button.
 const endOfNotice = () => words(' Aby zagrać jeszcze raz, wybierz Enter albo „Nowa gra”.');

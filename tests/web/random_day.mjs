@@ -166,8 +166,14 @@ function look() {
     const threw = window.dayErrors && window.dayErrors.length ? `, threw: ${window.dayErrors.join('; ')}` : '';
     const status = document.getElementById('status');
     const told = status && status.textContent ? `, saying "${status.textContent}"` : '';
+    // The page's scripts the browser has not finished fetching: a page that
+    // stays "interactive" without its game waits for one of them.
+    const fetched = new Set(performance.getEntriesByType('resource').map((entry) => entry.name));
+    const coming = [...document.scripts].filter((script) => script.src && !fetched.has(script.src))
+      .map((script) => new URL(script.src).pathname);
+    const waitsFor = coming.length ? `, still fetching ${coming.join(', ')}` : '';
     const error = window.rozbitekLeft ? 'the page before is still there'
-      : `${document.readyState}: ${what} at ${location.href}${told}${threw}`;
+      : `${document.readyState}: ${what} at ${location.href}${told}${waitsFor}${threw}`;
     return { ready: false, error };
   }
   const screen = document.getElementById('screen');

@@ -15,6 +15,8 @@ export const FIREFOX_LANGUAGES = { 'intl.accept_languages': 'en-US, en', 'intl.l
 export const DESKTOP = { width: 1280, height: 800 };
 // A phone held upright, at its real pixel density, with touch.
 export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// What a phone's own keyboard leaves of its screen: upright, and held sideways.
+export const KEYBOARD_LEFT = { upright: 480, sideways: 190 };
 
 // Every Firefox starts in a profile of its own, with nothing of any page in
 // it: a copy of one that Firefox has started in once (ROZBITEK_FIREFOX_PROFILE,

@@ -21,16 +21,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import fc from 'fast-check';
 import puppeteer from 'puppeteer-core';
-import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, firefoxProfile } from './browser.mjs';
+import { KEPT_REPLIES_LIMIT, RELEASE_ANSWER_MS, RELEASE_CHECK_MS, RELEASE_STORED_MS } from '../../web/page/limits.js';
+import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, KEYBOARD_LEFT, PHONE, firefoxProfile } from './browser.mjs';
 import { Terminal, shownMatches } from './day_game.mjs';
 
-const PHONE = { width: 390, height: 844 };
-// What a phone's own keyboard leaves of its screen: upright, and held sideways.
-const KEYBOARD_LEFT = { upright: 480, sideways: 190 };
 // The page keeps this much of a game on screen, from the start of a line, and
 // this much of its replies over a reload.
 const SHOWN_AT_LEAST = 100000;
-const KEPT_REPLIES_LIMIT = 1 << 20;
 // The least room the game's text keeps: a share of the window's width, and lines.
 const LEAST_WIDTH_SHARE = 0.4;
 const LEAST_LINES = 5;
@@ -53,11 +50,10 @@ const SAVE_WAIT_MS = 3 * WAIT_MS;
 // The page's release waits, stretched so that which release a new game opens
 // never hangs on how busy the machine is; and so how long a new game may take
 // to start: the keeping of a release from an earlier look, the server's
-// answer, the keeping of a new release whole and the worker's answer
-// (web/page/release.js: 10 s, 3 s, 10 s and 1 s, each times the stretch),
-// then its text.
+// answer, the keeping of a new release whole and the worker's answer, each
+// times the stretch, then its text.
 const RELEASE_WAITS = 10 * FACTOR;
-const NEW_GAME_WAIT_MS = (10000 + 3000 + 10000 + 1000) * RELEASE_WAITS + WAIT_MS;
+const NEW_GAME_WAIT_MS = (2 * RELEASE_STORED_MS + RELEASE_CHECK_MS + RELEASE_ANSWER_MS) * RELEASE_WAITS + WAIT_MS;
 const latin1 = (text) => Buffer.from(text, 'latin1').toString('latin1');
 const TEXTS = Object.fromEntries(Object.entries(request.texts).map(([name, text]) => [name, latin1(text)]));
 const [CHANGED_FROM, CHANGED_TO] = request.changedText.map(latin1);
@@ -409,8 +405,7 @@ class Real {
     if (setup.device === 'phone') {
       const [width, height] = sideways ? [PHONE.height, PHONE.width] : [PHONE.width, PHONE.height];
       const left = KEYBOARD_LEFT[sideways ? 'sideways' : 'upright'];
-      return { width, height: this.day.tab && this.day.tab.keyboardUp ? left : height, deviceScaleFactor: 3,
-        isMobile: true, hasTouch: true };
+      return { ...PHONE, width, height: this.day.tab && this.day.tab.keyboardUp ? left : height };
     }
     return { width: Math.round(DESKTOP.width / zoom), height: Math.round(DESKTOP.height / zoom),
       deviceScaleFactor: zoom };

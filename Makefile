@@ -21,7 +21,7 @@ preset = $(call built,$(1)) && ctest --preset $(1) $(ARGS)
 as_root = $(if $(filter 0,$(shell id -u)),,sudo)
 
 .PHONY: all play test quick test-slow transcript bless update-po sanitize coverage fuzz lint bench package fresh-check web \
-        play-web test-web fuzz-web bench-web listen-web windows test-windows windows-package arm64 test-arm64 \
+        play-web test-web test-web-quick fuzz-web bench-web listen-web windows test-windows windows-package arm64 test-arm64 \
         reproducible-check clean
 
 all:
@@ -90,6 +90,11 @@ play-web: web
 # once as there are cores.
 test-web:
 	$(SETUP) web test-web && $(call built,web) && ctest --preset web --parallel $$((2 * $(CTEST_PARALLEL_LEVEL))) $(ARGS)
+
+# The loop of a page change: the page's tests in Chromium alone, without the
+# long ones (every transcript, the random and recorded days).
+test-web-quick:
+	$(SETUP) web test-web && $(call built,web) && ctest --preset web-quick --parallel $$((2 * $(CTEST_PARALLEL_LEVEL))) $(ARGS)
 
 # What Orca speaks as the page is played (BROWSER=firefox for Firefox ESR).
 listen-web: web

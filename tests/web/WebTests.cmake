@@ -74,6 +74,9 @@ foreach(browser chromium firefox-esr)
   # Every recorded day in one session, a few seconds each here.
   math(EXPR recorded_days_timeout "3600 * ${ROZBITEK_TIME_FACTOR}")
   set_tests_properties(browser.${engine}.recorded_days PROPERTIES TIMEOUT ${recorded_days_timeout} COST 300)
+  # What takes minutes rather than seconds stays out of `make test-web-quick`,
+  # the loop of a page change.
+  set_property(TEST ${long_cases} browser.${engine}.recorded_days APPEND PROPERTY LABELS long)
   set_tests_properties(browser.${engine}.random_day_long PROPERTIES LABELS fuzz-web TIMEOUT ${long_day_timeout})
 endforeach()
 get_property(firefox_tests DIRECTORY PROPERTY TESTS)

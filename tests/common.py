@@ -209,3 +209,27 @@ def driver(cases, usage, play, argv=None):
             print(f"{os.path.basename(sys.argv[0])}: {error}", file=sys.stderr)
     print(f"{usage.strip()}\n\ncases: {', '.join(cases)}", file=sys.stderr)
     return 2
+
+
+def as_json():
+    """Every transcript and the texts of the game's model, for the page's tests, which
+    read them from here rather than again: each case's replies and the bytes it must
+    write in every language, as text whose characters are the bytes (Latin-1)."""
+    text = lambda data: data.decode("latin-1")
+    cases = {}
+    for name in case_names():
+        case = Case(name)
+        cases[name] = {"description": case.description, "replies": text(case.replies),
+                       "expected": {language or "pl": text(Case(name, language=language).expected)
+                                    for language in [None, *languages()]}}
+    return {"languages": ["pl", *languages()], "cases": cases,
+            "prompts": {language or "pl": text(prompt(language)) for language in [None, *languages()]},
+            "texts": {name: text(value) for name, value in texts().items()}}
+
+
+if __name__ == "__main__":
+    import json
+
+    if sys.argv[1:] != ["--json"]:
+        sys.exit("usage: common.py --json")
+    json.dump(as_json(), sys.stdout)

@@ -67,10 +67,6 @@ def end_notice(language):
 SCRIPT_LOST = "Nie udało się wczytać gry: sprawdź połączenie z siecią i wczytaj stronę ponownie."
 # What "Zapisz" names the saved game: the day and the hour.
 SAVED_NAME = re.compile(r"rozbitek-\d{4}-\d{2}-\d{2}-\d{4}\.txt")
-# The least contrast of a text, and of a control's edge or a focus ring, with
-# what is around it (WCAG 2.2, 1.4.3 and 1.4.11).
-LEAST_TEXT_CONTRAST = 4.5
-LEAST_EDGE_CONTRAST = 3
 # What the page and its screen-reader text must never say: the words a
 # library of the page's would bring in English.
 ENGLISH = re.compile(r"\b(the|and|of|too|much|output|announce|navigate|rows|manually|terminal|input|"
@@ -626,129 +622,6 @@ def tap_on_text(check, play_page):
     check.that(focused["tapOnTextWhileTyping"] == "reply", "a tap on the text closed the phone's keyboard")
 
 
-# Screens on which the newest answer must show from its first line when it and
-# the menu do not fit: a phone held sideways, with its keyboard up too (which
-# leaves it 170 px of the 390), a small window, and a desktop at 400% zoom; and
-# a small window whose browser scrolls to the reply only after the answer is
-# shown, as Firefox does when Enter follows a key before its next frame.
-SIDEWAYS_PHONE = {"width": 844, "height": 390, "deviceScaleFactor": 3, "touch": True}
-ANSWER_SCREENS = {
-    "sideways_phone": {"viewport": SIDEWAYS_PHONE},
-    "sideways_phone_keyboard_up": {"viewport": SIDEWAYS_PHONE, "keyboardUp": 170},
-    "small_window": {"viewport": {"width": 320, "height": 256}},
-    "zoom_400": {"viewport": {"width": 320, "height": 200, "deviceScaleFactor": 4}},
-    "zoom_400_largest_text": {"viewport": {"width": 320, "height": 200, "deviceScaleFactor": 4}, "textSize": "200"},
-    "small_window_typed_faster_than_drawn": {"viewport": {"width": 320, "height": 256}, "lateScroll": True},
-}
-
-
-def answer_in_view(screen_name):
-    def answer_shown(check, play_page):
-        report = play_page({"scenario": "answer_in_view", "lines": TYPED_LINES,
-                            **ANSWER_SCREENS[screen_name]})
-        check_game(check, report, common.Case(TYPED_TRANSCRIPT).expected)
-        for line, view in zip(TYPED_LINES, report["views"]):
-            where = f"after {line} on {view['size']}"
-            check.that(view["firstLineInText"] and view["firstLineInView"],
-                       f"{where}, the first line of the answer is out of view: {view}")
-            check.that(not view["sideways"], f"{where}, the page or the game's text scrolls sideways: {view}")
-            check.that(view["replyInView"], f"{where}, the reply is out of view: {view}")
-            if view["fits"]:
-                check.that(view["atEnd"], f"{where}, the answer fits, but the newest line is not at the bottom: {view}")
-            else:
-                check.that(view["firstLineAtTop"], f"{where}, the answer does not fit and does not start at the top: {view}")
-        check.that(not report["screenScrollsSideways"], "the game's text scrolls sideways")
-        check.that(report["pageWidth"] <= report["windowWidth"], f"the page is {report['pageWidth']} px wide")
-        for moment in ("overlaps", "overlapsAtEnd"):
-            check.that(report[moment] == [], f"parts of the page are drawn over each other: {report[moment]}")
-        check.that(report["helpInView"], "opening the help scrolled it out of view")
-        print("lines of the answer to 1 in view: " + str(report["views"][1]["linesShown"]))
-    answer_shown.__doc__ = (f"The newest answer shows from its first line on a {screen_name.replace('_', ' ')} when"
-                            " it and the menu do not fit, and keeps the newest line at the bottom when they do;"
-                            " nothing is drawn over anything else, and an opened panel stays in view.")
-    return answer_shown
-
-
-def text_follows_font_size(check, play_page):
-    """Every text of the page follows the browser's default font size: at 32 px, twice
-    the size it is at 16 px."""
-    sizes = {}
-    for font_size in (16, 32):
-        report = play_page({"scenario": "text_follows_font_size", "fontSize": font_size})
-        sizes[font_size] = report["sizes"]
-    for text, size in sizes[16].items():
-        check.that(abs(sizes[32][text] - 2 * size) <= 0.1, f"the {text} text is {sizes[32][text]} px at a default"
-                   f" of 32 px, and {size} px at 16 px")
-
-
-# The texts a reader reads, which a text size of 200% doubles; the controls, the keys and
-# the words around them grow too, as far as the room the game's text leaves them.
-GAME_TEXTS = ("game", "prompt", "reply", "help")
-
-
-def settings_remembered(check, play_page):
-    """On a phone, the text size and colours chosen in "Ustawienia" apply at once, doubling
-    the game's text and the help at 200%, the controls as far as the room allows, and hold
-    the next time the page opens, online and offline, from its very first frame; every
-    control is a finger's size."""
-    theme = "sepia"
-    report = play_page({"scenario": "settings_remembered", "phone": True, "theme": theme})
-    for text, size in report["sizes"].items():
-        chosen = report["chosen"]["sizes"][text]
-        if text in GAME_TEXTS:
-            check.that(abs(chosen - 2 * size) <= 0.1, f"at 200% the {text} text is {chosen} px, not twice {size}")
-        else:
-            check.that(size - 0.1 <= chosen <= 2 * size + 0.1,
-                       f"at 200% the {text} text is {chosen} px, not between {size} and twice that")
-    check_phone_layout(check, report["chosen"])
-    for visit in ("reopened", "offline"):
-        frame = report[visit]
-        check.that(frame["theme"] == theme and frame["size"] == "200"
-                   and frame["rootFontSize"] == report["chosen"]["sizes"]["page"],
-                   f"the page {visit} drew its first frame with {frame}, not the {theme} colours at 200%")
-
-
-def page_themes(site):
-    """The colours the page's settings offer, as their list names them."""
-    with open(os.path.join(site, "index.html"), encoding="utf-8") as page:
-        chosen = re.search(r'<select id="theme">(.*?)</select>', page.read(), re.S)
-    return [theme for theme in re.findall(r'<option value="([^"]*)"', chosen.group(1)) if theme]
-
-
-def contrast(media, every_theme):
-    def contrasted(check, play_page):
-        themes = page_themes(play_page.keywords["site"]) if every_theme else []
-        report = play_page({"scenario": "contrast", "media": media, "themes": themes})
-        for seen in report["seen"]:
-            theme = seen["theme"] if not media else "forced colours"
-            for text in seen["texts"]:
-                check.that(text["ratio"] >= LEAST_TEXT_CONTRAST, f"{theme}: {text['what']} has a contrast of {text['ratio']}")
-            for edge in seen["edges"]:
-                check.that(edge["ratio"] >= LEAST_EDGE_CONTRAST, f"{theme}: the edge of {edge['what']} has a contrast of {edge['ratio']}")
-            check.that(seen["placeholder"] >= LEAST_TEXT_CONTRAST, f"{theme}: the placeholder has a contrast of {seen['placeholder']}")
-            check.that(seen["focusRing"] >= LEAST_EDGE_CONTRAST, f"{theme}: the focus ring has a contrast of {seen['focusRing']}")
-        print(", ".join(f"{seen['theme']}: text {min(text['ratio'] for text in seen['texts'])},"
-                        f" edges {min(edge['ratio'] for edge in seen['edges'])}" for seen in report["seen"]))
-    contrasted.__doc__ = ("Every text at least 4.5:1 and every control's edge and the focus ring at least 3:1"
-                          f" {'with forced colours' if media else 'in every theme'}.")
-    return contrasted
-
-
-# The reader's system preferences, and the colours the page opens in without a choice of its own.
-SYSTEM_THEMES = [({"prefers-color-scheme": "dark"}, "dark"), ({"prefers-color-scheme": "light"}, "light"),
-                 ({"prefers-contrast": "more"}, "contrast")]
-
-
-def colours_follow_system(check, play_page):
-    """Without a choice of the reader's, the page opens in the colours the system prefers:
-    dark, light, or high contrast."""
-    for media, theme in SYSTEM_THEMES:
-        if "prefers-contrast" in media and play_page.keywords["browser"] == "firefox":
-            continue  # Firefox takes the preference from the system alone
-        report = play_page({"scenario": "contrast", "media": media, "themes": []})
-        check.that(report["system"] == theme, f"with {media} the page opened in {report['system']}, not {theme}")
-
-
 def repeat_answer(check, play_page):
     """"Powtórz" and Alt+R speak the newest answer once more, whole, each once, through a
     live region of its own; the log stays as it was, and a click gives the keys back to
@@ -968,12 +841,6 @@ CASES = {
     "kept_across_a_mixed_page": kept_across_a_mixed_page,
     "click_then_type": click_then_type,
     "tap_on_text": tap_on_text,
-    **{f"answer_in_view_{name}": answer_in_view(name) for name in ANSWER_SCREENS},
-    "text_follows_font_size": text_follows_font_size,
-    "settings_remembered": settings_remembered,
-    "contrast_every_theme": contrast({}, every_theme=True),
-    "contrast_forced_colors": contrast({"forced-colors": "active"}, every_theme=False),
-    "colours_follow_system": colours_follow_system,
     "repeat_answer": repeat_answer,
     "typed_session": typed_session(),
     **{f"typed_session_{language}": typed_session(language) for language in common.languages()},

@@ -51,12 +51,25 @@ add_test_needing(browser.firefox.profile LABELS browser TIMEOUT 120 NEEDS node f
                  COMMAND ${tool.node} ${CMAKE_CURRENT_LIST_DIR}/firefox_profile.mjs ${firefox_profile}
                          ${tool.firefox-esr})
 set_tests_properties(browser.firefox.profile PROPERTIES FIXTURES_SETUP firefox_profile)
+file(GLOB page_test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
 foreach(browser chromium firefox-esr)
   string(REGEX REPLACE "-esr$" "" engine ${browser})
   add_transcript_tests(PREFIX browser.${engine}.played_as_a_program LABEL browser TIMEOUT 200
                        NEEDS node ${browser} puppeteer-core OPTIONS --time-limit 120 NAMES status_report
                        GAME ${Python3_EXECUTABLE} ${ROZBITEK_TESTS_DIR}/play_page.py ${site} ${session} ${engine}
                             ${tool.${browser}})
+  # Each file of the page's tests, CONCERN.test.mjs, is browser.ENGINE.CONCERN:
+  # its tests run by node's own runner, one browser for the file (and in
+  # Firefox one more for each set of launch-time settings it needs).
+  foreach(file IN LISTS page_test_files)
+    get_filename_component(concern ${file} NAME_WE)
+    add_test_needing(browser.${engine}.${concern} LABELS browser TIMEOUT 900
+                     NEEDS node ${browser} puppeteer-core axe-core fast-check
+                     COMMAND ${tool.node} --test --test-reporter=spec ${file})
+    set_property(TEST browser.${engine}.${concern} APPEND PROPERTY ENVIRONMENT ROZBITEK_SITE=${site}
+                 ROZBITEK_BROWSER=${engine} ROZBITEK_BROWSER_EXECUTABLE=${tool.${browser}}
+                 ROZBITEK_PYTHON=${Python3_EXECUTABLE})
+  endforeach()
   add_driver_tests(browser.${engine} ${ROZBITEK_TESTS_DIR}/run_browser_case.py TIMEOUT 200 LABEL browser
                    NEEDS node ${browser} puppeteer-core axe-core fast-check
                    ARGS ${site} ${session} ${engine} ${tool.${browser}})

@@ -18,6 +18,30 @@ export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: 
 // What a phone's own keyboard leaves of its screen: upright, and held sideways.
 export const KEYBOARD_LEFT = { upright: 480, sideways: 190 };
 
+// What a reader's browser is set to, which Firefox takes only at its launch
+// and Chromium is told page by page: a default font size, the system's
+// colour preferences, and a touch screen's coarse pointer; a desktop zoom is
+// the screen's pixel ratio.
+export function firefoxPrefs({ touch, zoom, fontSize, media = {} }, downloads) {
+  const prefs = { 'browser.download.dir': downloads, 'browser.download.folderList': 2,
+    'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
+    // Firefox's panel of downloads, opened by a save, would take the keys from the page.
+    'browser.download.alwaysOpenPanel': false };
+  if (touch) {
+    Object.assign(prefs, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
+      'dom.w3c_touch_events.enabled': 1 });
+  }
+  if (zoom) prefs['layout.css.devPixelsPerPx'] = String(zoom);
+  if (fontSize) {
+    for (const group of ['x-western', 'x-unicode']) prefs[`font.size.variable.${group}`] = fontSize;
+  }
+  if (media['prefers-color-scheme']) {
+    prefs['layout.css.prefers-color-scheme.content-override'] = media['prefers-color-scheme'] === 'dark' ? 0 : 1;
+  }
+  if (media['forced-colors'] === 'active') prefs['browser.display.document_color_use'] = 2;
+  return prefs;
+}
+
 // Every Firefox starts in a profile of its own, with nothing of any page in
 // it: a copy of one that Firefox has started in once (ROZBITEK_FIREFOX_PROFILE,
 // made at the start of a test run by firefox_profile.mjs), which spares each

@@ -7,16 +7,15 @@
 // The request comes as JSON on standard input: {url, browser ("chromium" or
 // "firefox"), executable, phone, scenario, ...}; `phone` lays the page out on
 // an emulated phone, 390 by 844 with touch; `viewport` any other screen
-// ({width, height, deviceScaleFactor, touch}: a scale of 4 is a zoom of 400%);
-// `fontSize` the browser's default font size; `media` the reader's system
-// preferences ({"prefers-color-scheme", "prefers-contrast", "forced-colors"}).
+// ({width, height, deviceScaleFactor, touch}: a scale of 4 is a zoom of 400%).
 // A file the page saves is read back from the browser's download folder.
 import { mkdtempSync, readdirSync, readFileSync, rmSync, unlinkSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer, { TimeoutError } from 'puppeteer-core';
-import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, PHONE, firefoxProfile, readRequest } from './browser.mjs';
+import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, PHONE, firefoxPrefs, firefoxProfile, readRequest } from './browser.mjs';
+import { gameEnd, gameState, listen } from './in_page.mjs';
 
 const WAIT_MS = 60000;
 
@@ -49,27 +48,9 @@ function viewportOf(request) {
 
 async function launch(request) {
   const viewport = viewportOf(request);
-  const media = request.media || {};
   if (request.browser === 'firefox') {
-    const prefs = { 'browser.download.dir': DOWNLOADS, 'browser.download.folderList': 2,
-      'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
-      // Firefox's panel of downloads, opened by a save, would take the keys from the page.
-      'browser.download.alwaysOpenPanel': false };
-    // A phone in Firefox: a coarse pointer and touch events, as on a phone.
-    if (viewport.hasTouch) {
-      Object.assign(prefs, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
-        'dom.w3c_touch_events.enabled': 1 });
-    }
-    if (viewport.deviceScaleFactor && !viewport.isMobile) {
-      prefs['layout.css.devPixelsPerPx'] = String(viewport.deviceScaleFactor);
-    }
-    if (request.fontSize) {
-      for (const group of ['x-western', 'x-unicode']) prefs[`font.size.variable.${group}`] = request.fontSize;
-    }
-    if (media['prefers-color-scheme']) {
-      prefs['layout.css.prefers-color-scheme.content-override'] = media['prefers-color-scheme'] === 'dark' ? 0 : 1;
-    }
-    if (media['forced-colors'] === 'active') prefs['browser.display.document_color_use'] = 2;
+    const prefs = firefoxPrefs({ touch: viewport.hasTouch,
+      zoom: viewport.deviceScaleFactor && !viewport.isMobile ? viewport.deviceScaleFactor : undefined }, DOWNLOADS);
     // Firefox turns JavaScript off for the whole browser, at launch.
     if (request.scenario === 'without_script') prefs['javascript.enabled'] = false;
     return puppeteer.launch({ browser: 'firefox', executablePath: request.executable, headless: true,
@@ -80,18 +61,6 @@ async function launch(request) {
   const session = await browser.target().createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: DOWNLOADS });
   return browser;
-}
-
-// What Chromium is told of the reader, page by page (Firefox takes it at launch).
-async function emulateReader(page, request) {
-  if (request.browser !== 'chromium') return;
-  const session = await page.createCDPSession();
-  if (request.fontSize) {
-    await session.send('Page.enable');
-    await session.send('Page.setFontSizes', { fontSizes: { standard: request.fontSize } });
-  }
-  const features = Object.entries(request.media || {}).map(([name, value]) => ({ name, value }));
-  if (features.length) await session.send('Emulation.setEmulatedMedia', { features });
 }
 
 // What the page saved, once the browser has written it whole: its name and bytes.
@@ -114,91 +83,6 @@ async function saved(page, request) {
   throw new Error('the page saved nothing');
 }
 
-// Runs in the page before its own scripts: notes what goes into a live region
-// as a screen reader reads it (hidden parts left out), when each reply was
-// sent, every breach of the page's security policy, and every layout shift.
-function listen(factor) {
-  // The bytes the game writes, kept for the test.
-  window.rozbitekTest = { collectOutput: true };
-  // A new game opens the newest release however busy the machine is: a worker
-  // woken from idle on a loaded machine may take more than the page's second
-  // to say which release it serves.
-  window.rozbitekTest.releaseWaits = 10 * factor;
-  // How many times a page was loaded in this tab, its own loads again included.
-  try {
-    window.loadsInTab = Number(sessionStorage.getItem('test-loads-in-tab') || 0) + 1;
-    sessionStorage.setItem('test-loads-in-tab', String(window.loadsInTab));
-  } catch (refused) {
-    window.loadsInTab = null;
-  }
-  window.heard = [];
-  window.repliesSent = [];
-  window.violations = [];
-  window.layoutShift = 0;
-  const spoken = (node) => {
-    if (node.nodeType === Node.TEXT_NODE) return node.data;
-    if (node.nodeType !== Node.ELEMENT_NODE || node.getAttribute('aria-hidden') === 'true') return '';
-    return [...node.childNodes].map(spoken).join('');
-  };
-  const LIVE = '[aria-live]:not([aria-live="off"]), [role="log"], [role="status"], [role="alert"]';
-  const regionOf = (node) => {
-    const element = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
-    return element && element.closest(LIVE);
-  };
-  // The game's opening, in the page as it comes (data-opening), is its
-  // content, read once as the page is read if it is in sight and not hidden
-  // from screen readers; a live region is heard only as it changes.
-  const pageOwn = (node) => {
-    const element = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
-    return element && element.closest('[data-opening]');
-  };
-  new MutationObserver((records) => {
-    for (const record of records) {
-      const region = regionOf(record.target);
-      const hidden = record.target.nodeType === Node.ELEMENT_NODE && record.target.closest('[aria-hidden="true"]');
-      if (!region || hidden || region.getAttribute('aria-live') === 'off' || pageOwn(record.target)) continue;
-      const text = record.type === 'characterData' ? record.target.data
-        : [...record.addedNodes].filter((node) => !pageOwn(node)).map(spoken).join('');
-      if (text) window.heard.push({ region: region.id, text, at: performance.now() });
-    }
-  }).observe(document, { subtree: true, childList: true, characterData: true });
-  document.addEventListener('DOMContentLoaded', () => {
-    const opening = document.querySelector('#log [data-opening]');
-    window.openingInSight = Boolean(opening) && getComputedStyle(opening).visibility !== 'hidden';
-    if (window.openingInSight && spoken(opening)) {
-      window.heard.push({ region: 'log', text: spoken(opening), at: performance.now() });
-    }
-  });
-  const sent = () => window.repliesSent.push(performance.now());
-  // Enter on the keyboard; the Enter key of the page lifted, or clicked with no
-  // pointer at all (as a screen reader clicks).
-  addEventListener('keydown', (event) => { if (event.key === 'Enter') sent(); }, true);
-  addEventListener('pointerup', (event) => { if (event.target.closest('[data-key="enter"]')) sent(); }, true);
-  addEventListener('click', (event) => {
-    if (event.detail === 0 && event.target.closest('[data-key="enter"]')) sent();
-  }, true);
-  addEventListener('securitypolicyviolation', (event) => {
-    window.violations.push(`${event.violatedDirective}: ${event.blockedURI || event.sample}`);
-  });
-  // What the page looks like in its first frame, before it is ever painted.
-  requestAnimationFrame(() => {
-    const root = document.documentElement;
-    window.firstFrame = { theme: root.dataset.theme, size: root.dataset.size,
-      background: getComputedStyle(document.body || root).backgroundColor,
-      rootFontSize: parseFloat(getComputedStyle(root).fontSize) };
-  });
-  if (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes.includes('layout-shift')) {
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) {
-        if (entry.hadRecentInput) continue;
-        window.layoutShift += entry.value;
-        window.shifted = (window.shifted || []).concat(entry.sources.map((source) => source.node
-          && `${source.node.id || source.node.nodeName} ${JSON.stringify(source.previousRect)} -> ${JSON.stringify(source.currentRect)}`));
-      }
-    }).observe({ type: 'layout-shift', buffered: true });
-  }
-}
-
 // The page played: the Polish one at the site's top, or the one in
 // request.page's folder ('en/').
 const pageUrl = (request) => new URL(request.page || './', request.url).href;
@@ -209,7 +93,6 @@ async function open(browser, request) {
   const page = await browser.newPage();
   page.setDefaultNavigationTimeout(WAIT_MS * (request.timeFactor || 1));
   await page.setViewport(viewportOf(request));
-  await emulateReader(page, request);
   await page.evaluateOnNewDocument(listen, request.timeFactor || 1);
   page.failedRequests = [];
   page.errors = [];
@@ -253,195 +136,6 @@ function feedAll(page, bytes) {
   }, bytes);
 }
 
-// What a game that ended wrote, to its output and its errors, and its status.
-function gameEnd() {
-  return { output: window.rozbitek.output('written'), errors: window.rozbitek.output('errors'),
-    status: window.rozbitek.status };
-}
-
-function gameState() {
-  const reply = document.getElementById('reply');
-  const screen = document.getElementById('screen');
-  const visible = (element) => element && element.checkVisibility();
-  const within = (inner, outer) => inner.top >= outer.top - 1 && inner.bottom <= outer.bottom + 1;
-  return {
-    output: window.rozbitek.output('written'),
-    errors: window.rozbitek.output('errors'),
-    status: window.rozbitek.status,
-    opening: window.rozbitek.opening,
-    ahead: window.rozbitek.ahead,
-    screen: window.rozbitek.screen(),
-    heard: window.heard,
-    repliesSent: window.repliesSent,
-    violations: window.violations,
-    layoutShift: window.layoutShift,
-    shifted: window.shifted || [],
-    statusLine: document.getElementById('status').textContent,
-    loadsInTab: window.loadsInTab,
-    title: document.title,
-    help: [...document.querySelectorAll('details p')].filter((p) => getComputedStyle(p).display !== 'none')
-      .map((p) => p.textContent).join('\n'),
-    input: { label: reply.labels[0].textContent, placeholder: reply.placeholder,
-      inputmode: reply.getAttribute('inputmode') },
-    controls: [...document.querySelectorAll('button, summary, select, input')].filter(visible).map((control) => {
-      const box = control.getBoundingClientRect();
-      return { label: control.id || control.textContent.trim(), width: box.width, height: box.height };
-    }),
-    // The reply's focus ring, drawn whole inside the scrolling text that holds it.
-    focusRingWhole: (() => {
-      if (document.activeElement !== reply) return null;
-      const style = getComputedStyle(reply);
-      const reach = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
-      const box = reply.getBoundingClientRect();
-      const room = screen.getBoundingClientRect();
-      return reach > 0 && box.left - reach >= room.left - 0.5 && box.right + reach <= room.left + screen.clientWidth + 0.5
-        && box.top - reach >= room.top - 0.5 && box.bottom + reach <= room.top + screen.clientHeight + 0.5;
-    })(),
-    // The reply, and the prompt beside it, in view at the foot of the game's text.
-    replyInView: within(reply.getBoundingClientRect(), screen.getBoundingClientRect())
-      && within(reply.getBoundingClientRect(), document.documentElement.getBoundingClientRect()),
-    screenScrollsSideways: screen.scrollWidth > screen.clientWidth,
-    shownCharacters: document.getElementById('log').textContent.length,
-    elements: document.getElementsByTagName('*').length,
-    pageWidth: document.documentElement.scrollWidth,
-    windowWidth: window.innerWidth,
-    coarsePointer: matchMedia('(pointer: coarse)').matches,
-    focused: document.activeElement.id || document.activeElement.tagName,
-    // The page's language, its pages in every language, and its links to the others.
-    language: { lang: document.documentElement.lang,
-      alternates: [...document.querySelectorAll('link[rel="alternate"]')].map((link) => [link.hreflang, link.href]),
-      choices: [...document.querySelectorAll('footer a')].map((link) => ({ href: link.href,
-        hreflang: link.hreflang, lang: link.lang, text: link.textContent })) },
-    // Every text the page itself shows or names a control with, outside the game.
-    pageTexts: [...document.querySelectorAll('body *')]
-      .filter((element) => !element.closest('#log, #prompt, script, style'))
-      .flatMap((element) => [...element.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE)
-        .map((node) => node.data.trim())
-        .concat(['aria-label', 'placeholder', 'title', 'alt'].map((name) => element.getAttribute(name) || '')))
-      .filter((text) => text),
-  };
-}
-
-// Where the newest answer stands: its first line, within the game's text and
-// within the part of the page in view; whether it fits with what follows it;
-// and whether the text then keeps its newest line at the bottom.
-function answerView() {
-  const screen = document.getElementById('screen');
-  const newest = document.getElementById('log').lastElementChild;
-  const walker = document.createTreeWalker(newest, NodeFilter.SHOW_TEXT);
-  let first = walker.nextNode();
-  while (first && first.data === '') first = walker.nextNode();
-  const range = document.createRange();
-  range.setStart(first, 0);
-  range.setEnd(first, 1);
-  const line = range.getBoundingClientRect();
-  const room = screen.getBoundingClientRect();
-  const roomBottom = room.top + screen.clientHeight;
-  const view = window.visualViewport || { offsetTop: 0, height: window.innerHeight };
-  const lineHeight = parseFloat(getComputedStyle(newest).lineHeight);
-  const rest = screen.scrollHeight - newest.offsetTop;
-  return {
-    size: `${window.innerWidth}x${window.innerHeight}`,
-    firstLineInText: line.top >= room.top - 1 && line.bottom <= roomBottom + 1,
-    firstLineInView: line.top >= view.offsetTop - 1 && line.bottom <= view.offsetTop + view.height + 1,
-    // At the top of the part of the text in view, where the page scrolls as a whole.
-    firstLineAtTop: Math.abs(line.top - Math.max(room.top, view.offsetTop)) <= lineHeight,
-    fits: rest <= Math.min(roomBottom, view.offsetTop + view.height) - Math.max(room.top, view.offsetTop) + 1,
-    atEnd: screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 1,
-    linesShown: Math.round(Math.min(roomBottom - line.top, view.offsetTop + view.height - line.top) / lineHeight),
-    sideways: screen.scrollWidth > screen.clientWidth || document.documentElement.scrollWidth > window.innerWidth,
-    replyInView: (() => {
-      const box = document.getElementById('reply').getBoundingClientRect();
-      return box.top >= room.top - 1 && box.bottom <= roomBottom + 1 && box.top >= view.offsetTop - 1
-        && box.bottom <= view.offsetTop + view.height + 1;
-    })(),
-  };
-}
-
-// Every two parts of the page that are drawn over each other: the controls,
-// the game's text and each block of the page's own text, where its text is.
-function overlaps() {
-  const parts = [...document.querySelectorAll('h1, button, summary, select, #screen, #status, footer')]
-    .filter((part) => part.checkVisibility());
-  const boxOf = (part) => {
-    if (!['H1', 'P', 'FOOTER'].includes(part.tagName)) return part.getBoundingClientRect();
-    const range = document.createRange();
-    range.selectNodeContents(part);
-    return range.getBoundingClientRect();
-  };
-  const found = [];
-  parts.forEach((one, at) => {
-    const a = boxOf(one);
-    for (const other of parts.slice(at + 1)) {
-      const b = boxOf(other);
-      const width = Math.min(a.right, b.right) - Math.max(a.left, b.left);
-      const height = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
-      if (width > 1 && height > 1 && a.width > 0 && b.width > 0) found.push(`${one.id || one.tagName} over ${other.id || other.tagName}`);
-    }
-  });
-  return found;
-}
-
-// The size in px of each of the page's texts, by what it is.
-function textSizes() {
-  const size = (selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize);
-  return { page: size('html'), game: size('#log p'), prompt: size('#prompt'), reply: size('#reply'), heading: size('h1'),
-    help: size('#help p'), keys: size('#keys button'), controls: size('#new-game'), status: size('#status'),
-    footer: size('footer') };
-}
-
-// The contrast of every text against what it stands on, of every control's
-// edge against what is around it, of the reply's placeholder, and of the
-// focus ring, as WCAG computes them from the colours the browser gives.
-function contrast() {
-  const rgb = (color) => {
-    const parts = color.match(/[\d.]+/g).map(Number);
-    return parts.length === 4 && parts[3] === 0 ? null : parts.slice(0, 3);
-  };
-  const luminance = (color) => {
-    const [r, g, b] = color.map((part) => {
-      const value = part / 255;
-      return value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
-    });
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  };
-  const ratio = (one, other) => {
-    const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
-    return Math.round((light + 0.05) / (dark + 0.05) * 100) / 100;
-  };
-  const background = (element) => {
-    for (let at = element; at; at = at.parentElement) {
-      const color = rgb(getComputedStyle(at).backgroundColor);
-      if (color) return color;
-    }
-    return [255, 255, 255];
-  };
-  const visible = (element) => element.checkVisibility() && !element.closest('.unseen');
-  const name = (element) => `${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ''}`
-    + ` "${element.textContent.trim().slice(0, 24)}"`;
-  const texts = [...document.querySelectorAll('body *')].filter((element) => visible(element)
-    && [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.data.trim()))
-    .map((element) => ({ what: name(element), ratio: ratio(rgb(getComputedStyle(element).color), background(element)) }));
-  const edges = [...document.querySelectorAll('button, summary, select, #reply')].filter(visible).map((control) => {
-    const style = getComputedStyle(control);
-    const around = background(control.parentElement);
-    const sides = ['Top', 'Right', 'Bottom', 'Left'].filter((side) => parseFloat(style[`border${side}Width`]) > 0)
-      .map((side) => ratio(rgb(style[`border${side}Color`]), around));
-    const fill = rgb(style.backgroundColor);
-    return { what: name(control), ratio: Math.max(...sides, fill ? ratio(fill, around) : 1) };
-  });
-  const reply = document.getElementById('reply');
-  reply.focus();
-  const replyStyle = getComputedStyle(reply);
-  return {
-    theme: document.documentElement.dataset.theme,
-    texts,
-    edges,
-    placeholder: ratio(rgb(getComputedStyle(reply, '::placeholder').color), background(reply)),
-    focusRing: ratio(rgb(replyStyle.outlineColor), background(reply.parentElement)),
-  };
-}
-
 // The page's accessibility tree, as Chromium gives it to a screen reader: the
 // role and text of each part of the game's log, and the name of every node.
 async function accessibilityTree(page, request) {
@@ -466,25 +160,6 @@ async function finished(page, request) {
 // A finger on an element, scrolled into view first as a player scrolls to reach it.
 async function tap(page, element) {
   await element.tap();
-}
-
-// A finger drawn up over an element, from its lower part to its top, as a phone
-// scrolls. Firefox's remote touch does not pan: there the player's scroll is a wheel's.
-async function swipeUp(page, selector) {
-  const element = await page.$(selector);
-  const box = await element.boundingBox();
-  const x = box.x + box.width / 2;
-  const scrolled = () => element.evaluate((scroller) => scroller.scrollTop);
-  const before = await scrolled();
-  const touch = await page.touchscreen.touchStart(x, box.y + box.height - 5);
-  for (let step = 1; step <= 10; step++) await touch.move(x, box.y + box.height - 5 - step * (box.height - 10) / 10);
-  await touch.end();
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  if (await scrolled() === before) {
-    await page.mouse.move(x, box.y + box.height / 2);
-    await page.mouse.wheel({ deltaY: Math.round(box.height) });
-    await new Promise((resolve) => setTimeout(resolve, 300));
-  }
 }
 
 async function tapOrClick(page, request, selector) {
@@ -599,7 +274,7 @@ async function installed(page) {
 
 // The scenarios, by concern, each named as the case that runs it. The request
 // comes as JSON on standard input: {url, browser ("chromium" or "firefox"),
-// executable, phone, viewport, fontSize, media, scenario, ...} (see launch()).
+// executable, phone, viewport, scenario, ...} (see launch()).
 const SCENARIOS = {
   // A game played: piped, typed, pressed, pasted, clicked, heard again.
   // {replies}: hands the game raw bytes, as a pipe would
@@ -940,90 +615,6 @@ const SCENARIOS = {
   // {lines, keyboardUp, lateScroll}: where the newest answer is after each line; with lateScroll
   // the browser scrolls to the reply just after each answer is shown, as Firefox does for a key
   // typed a moment before Enter, at its next frame
-  async answer_in_view(browser, request) {
-    const [page] = await open(browser, request);
-    const viewport = viewportOf(request);
-    if (request.textSize) {
-      await tapOrClick(page, { phone: viewport.hasTouch }, '#settings summary');
-      await page.select('#text-size', request.textSize);
-      await tapOrClick(page, { phone: viewport.hasTouch }, '#settings summary');
-    }
-    if (request.keyboardUp) {
-      // The player swipes the text up to the reply, when the opening does not fit, and taps
-      // it: the phone's keyboard opens, and takes the lower part of the screen.
-      await swipeUp(page, '#screen');
-      await tap(page, await page.$('#reply'));
-      await page.setViewport({ ...viewport, height: request.keyboardUp });
-    } else if (!viewport.hasTouch) {
-      await page.focus('#reply');
-    }
-    if (request.lateScroll) {
-      await page.evaluate(() => {
-        const reply = document.getElementById('reply');
-        new MutationObserver(() => reply.scrollIntoView({ block: 'nearest' }))
-          .observe(document.getElementById('log'), { childList: true });
-      });
-    }
-    const views = [];
-    for (const line of request.lines) {
-      await typeLine(page, request, line, viewport.hasTouch && !request.keyboardUp);
-      // A moment for the page to settle, as a player takes before reading.
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      views.push(await page.evaluate(answerView));
-    }
-    const report = { views, overlaps: await page.evaluate(overlaps), ...(await finished(page, request)),
-      overlapsAtEnd: await page.evaluate(overlaps) };
-    // A panel the player opens stays where they opened it.
-    await tapOrClick(page, { phone: viewport.hasTouch }, '#help summary');
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    report.helpInView = await page.evaluate(() => {
-      const summary = document.querySelector('#help summary').getBoundingClientRect();
-      return summary.top >= 0 && summary.bottom <= window.innerHeight;
-    });
-    return report;
-  },
-
-  // the size of each of the page's texts
-  async text_follows_font_size(browser, request) {
-    const [page] = await open(browser, request);
-    return { sizes: await page.evaluate(textSizes) };
-  },
-
-  // {theme}: a text size and colours chosen, then the page opened again, online and offline
-  async settings_remembered(browser, request) {
-    const [page] = await open(browser, request);
-    const sizes = await page.evaluate(textSizes);
-    await tapOrClick(page, request, '#settings summary');
-    await page.select('#text-size', '200');
-    await page.select('#theme', request.theme);
-    const chosen = { sizes: await page.evaluate(textSizes), ...(await page.evaluate(gameState)) };
-    await until(page, 'workerControls');
-    await page.close();
-    const [again] = await open(browser, request);
-    const reopened = await again.evaluate(() => window.firstFrame);
-    await again.close();
-    await fetch(new URL('/__offline', request.url));
-    const [offline] = await open(browser, request);
-    return { sizes, chosen, reopened, offline: await offline.evaluate(() => window.firstFrame) };
-  },
-
-  // {themes, media}: the contrast of every text and control, in each theme
-  async contrast(browser, request) {
-    const [page] = await open(browser, request);
-    const system = await page.evaluate(() => document.documentElement.dataset.theme);
-    await tapOrClick(page, request, '#settings summary');
-    // Ended, so that the reply shows its placeholder.
-    await feedAll(page, [...Buffer.from('0\n')]);
-    await until(page, 'ended');
-    const themes = request.media && request.media['forced-colors'] ? [''] : request.themes;
-    const seen = [];
-    for (const theme of themes) {
-      await page.select('#theme', theme);
-      seen.push(await page.evaluate(contrast));
-    }
-    return { system, seen };
-  },
-
   // moves the focus with Tab and Shift+Tab, and along the keys
   async tab_order(browser, request) {
     const [page] = await open(browser, request);

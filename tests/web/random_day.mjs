@@ -22,7 +22,7 @@ import { join } from 'node:path';
 import fc from 'fast-check';
 import puppeteer from 'puppeteer-core';
 import { KEPT_REPLIES_LIMIT, RELEASE_ANSWER_MS, RELEASE_CHECK_MS, RELEASE_STORED_MS } from '../../web/page/limits.js';
-import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, KEYBOARD_LEFT, PHONE, firefoxProfile } from './browser.mjs';
+import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, KEYBOARD_LEFT, PHONE, firefoxPrefs, firefoxProfile } from './browser.mjs';
 import { Terminal, shownMatches } from './day_game.mjs';
 
 // The page keeps this much of a game on screen, from the start of a line, and
@@ -88,18 +88,10 @@ async function browserFor(setup) {
     mkdirSync(downloads);
     let launched;
     if (request.browser === 'firefox') {
-      const prefs = { 'browser.download.dir': downloads, 'browser.download.folderList': 2,
-        'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
-        // Firefox's panel of downloads, opened by a save, would take the keys from the page.
-        'browser.download.alwaysOpenPanel': false,
+      const prefs = { ...firefoxPrefs({ touch: setup.device === 'phone', fontSize: setup.fontSize }, downloads),
         // The clipboard a paste comes from is the player's: the driver fills it
         // in any tab, one no click has reached yet too.
-        'dom.events.testing.asyncClipboard': true,
-        'font.size.variable.x-western': setup.fontSize, 'font.size.variable.x-unicode': setup.fontSize };
-      if (setup.device === 'phone') {
-        Object.assign(prefs, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
-          'dom.w3c_touch_events.enabled': 1 });
-      }
+        'dom.events.testing.asyncClipboard': true };
       launched = await puppeteer.launch({ browser: 'firefox', executablePath: request.executable, headless: true,
         ...firefoxProfile(), extraPrefsFirefox: { ...FIREFOX_LANGUAGES, ...prefs } });
     } else {

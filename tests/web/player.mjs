@@ -1,0 +1,195 @@
+// The page object of the page's tests: a browser launched, the page opened as
+// a player opens it on a screen of theirs, and what a player does and waits
+// for there. A wait is for what a person sees (the prompt beside the reply, an
+// answer in the text, the end told), never for the page's own signals; what a
+// test then reads of the page (the bytes the game wrote) is read through the
+// seam the page keeps for tests.
+//
+// The engine is ROZBITEK_BROWSER ("chromium" or "firefox"), its program
+// ROZBITEK_BROWSER_EXECUTABLE; ROZBITEK_TIME_FACTOR stretches every wait.
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, PHONE, firefoxPrefs, firefoxProfile } from './browser.mjs';
+import { listen } from './in_page.mjs';
+
+export const ENGINE = process.env.ROZBITEK_BROWSER || 'chromium';
+const EXECUTABLE = process.env.ROZBITEK_BROWSER_EXECUTABLE || `/usr/bin/${ENGINE === 'firefox' ? 'firefox-esr' : ENGINE}`;
+export const TIME_FACTOR = Number(process.env.ROZBITEK_TIME_FACTOR || 1);
+// How long a player is given to see what must come: on a busy machine a page
+// takes its time, and a test that waits longer only passes later.
+export const WAIT_MS = 60000 * TIME_FACTOR;
+
+export const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+// The browsers of a test file: one, and in Firefox one more for each set of
+// launch-time settings a test needs. Each test opens its page in a context of
+// its own, so that nothing one test leaves is found by the next.
+export class Browsers {
+  constructor() {
+    this.launched = new Map();
+    this.downloads = mkdtempSync(join(tmpdir(), 'rozbitek-saved-'));
+  }
+
+  async for(reader = {}) {
+    const key = ENGINE === 'firefox' ? JSON.stringify(reader) : '';
+    if (!this.launched.has(key)) {
+      this.launched.set(key, ENGINE === 'firefox'
+        ? puppeteer.launch({ browser: 'firefox', executablePath: EXECUTABLE, headless: true, ...firefoxProfile(),
+          extraPrefsFirefox: { ...FIREFOX_LANGUAGES, ...firefoxPrefs(reader, this.downloads) } })
+        : puppeteer.launch({ browser: 'chrome', executablePath: EXECUTABLE, headless: true, args: CHROMIUM_FLAGS }));
+    }
+    return this.launched.get(key);
+  }
+
+  async close() {
+    for (const launching of this.launched.values()) await (await launching).close().catch(() => {});
+    this.launched.clear();
+  }
+}
+
+// A screen: a desktop (the default), a phone, or any other
+// {width, height, zoom, touch}; zoom is the pixel ratio of a desktop zoomed in.
+function viewportOf(screen) {
+  if (screen === 'phone') return PHONE;
+  const { width, height, zoom, touch } = { ...DESKTOP, ...screen };
+  return { width, height, deviceScaleFactor: zoom || 1, isMobile: Boolean(touch), hasTouch: Boolean(touch) };
+}
+
+// The launch-time settings a screen and a reader need, for Browsers.for.
+export function readerOf({ screen = {}, fontSize, media } = {}) {
+  const viewport = viewportOf(screen);
+  return { touch: viewport.hasTouch || undefined, zoom: !viewport.isMobile && viewport.deviceScaleFactor > 1
+    ? viewport.deviceScaleFactor : undefined, fontSize, media };
+}
+
+export class Player {
+  // Opens SITE's page (PATH, './' the Polish one) in a context of its own, on
+  // SCREEN, for a reader with FONTSIZE and MEDIA, and waits until it shows
+  // the game's prompt or says why the game cannot start.
+  static async open(browsers, site, { path = './', screen, fontSize, media } = {}) {
+    const reader = readerOf({ screen, fontSize, media });
+    const browser = await browsers.for(reader);
+    const context = await browser.createBrowserContext();
+    const player = new Player(context, site, { path, screen, fontSize, media });
+    await player.openPage();
+    return player;
+  }
+
+  constructor(context, site, settings) {
+    this.context = context;
+    this.site = site;
+    this.settings = settings;
+    this.viewport = viewportOf(settings.screen);
+    this.touch = this.viewport.hasTouch;
+    this.errors = [];
+  }
+
+  // The page opened once more in the same context, as a player opens it again.
+  async openPage() {
+    const page = await this.context.newPage();
+    page.setDefaultNavigationTimeout(WAIT_MS);
+    page.setDefaultTimeout(WAIT_MS);
+    await page.setViewport(this.viewport);
+    if (ENGINE === 'chromium') {
+      const session = await page.createCDPSession();
+      if (this.settings.fontSize) {
+        await session.send('Page.enable');
+        await session.send('Page.setFontSizes', { fontSizes: { standard: this.settings.fontSize } });
+      }
+      const features = Object.entries(this.settings.media || {}).map(([name, value]) => ({ name, value }));
+      if (features.length) await session.send('Emulation.setEmulatedMedia', { features });
+    }
+    await page.evaluateOnNewDocument(listen, TIME_FACTOR);
+    page.on('pageerror', (error) => this.errors.push(error.message));
+    this.page = page;
+    await page.goto(new URL(this.settings.path, this.site.url).href);
+    await this.opened();
+    return page;
+  }
+
+  // What a person sees of the game: the text with the prompt beside the
+  // reply, whether the reply line shows, and what the status line says.
+  seen() {
+    return this.page.evaluate(() => {
+      const line = document.getElementById('line');
+      return {
+        answers: document.querySelectorAll('#log > p').length - 1,
+        text: document.getElementById('log').textContent + document.getElementById('prompt').textContent,
+        prompt: line.checkVisibility() ? document.getElementById('prompt').textContent : '',
+        status: document.getElementById('status').textContent,
+      };
+    });
+  }
+
+  // Waits until what a person sees is right by WANTED; fails saying what was
+  // seen last.
+  async sees(what, wanted) {
+    const deadline = Date.now() + WAIT_MS;
+    for (;;) {
+      const seen = await this.seen();
+      if (wanted(seen)) return seen;
+      if (Date.now() > deadline) throw new Error(`never saw ${what}: ${JSON.stringify(seen).slice(-400)}`);
+      await pause(20);
+    }
+  }
+
+  opened() {
+    return this.sees('the game\'s prompt, or why it cannot start', (seen) => seen.prompt !== '' || seen.status !== '');
+  }
+
+  // Waits for the answer to the COUNTth reply, and the prompt after it, or
+  // the end told.
+  answered(count) {
+    return this.sees(`the answer to reply ${count}`,
+      (seen) => seen.answers >= count && (seen.prompt !== '' || seen.status !== ''));
+  }
+
+  ended() {
+    return this.sees('the game\'s end told', (seen) => seen.status !== '');
+  }
+
+  // A finger on a control, or a click where there is a mouse.
+  async press(selector) {
+    const control = await this.page.$(selector);
+    if (this.touch) await control.tap();
+    else await control.click();
+  }
+
+  // A line and Enter, typed on the keyboard or, on a touch screen whose own
+  // keyboard is closed, tapped on the page's keys; then the answer waited for.
+  async reply(line, { onKeys = this.touch } = {}) {
+    const before = (await this.seen()).answers;
+    if (onKeys) {
+      for (const key of [...line, 'enter']) await (await this.page.$(`#keys [data-key="${key}"]`)).tap();
+    } else {
+      await this.page.keyboard.type(line);
+      await this.page.keyboard.press('Enter');
+    }
+    return this.answered(before + 1);
+  }
+
+  // The settings panel's SELECT set to VALUE, as a player chooses in it.
+  async choose(select, value) {
+    await this.page.select(select, value);
+  }
+
+  // What the game wrote, as Latin-1 text (its bytes), and its exit status:
+  // read through the page's seam for tests.
+  async written() {
+    const { output, errors, status } = await this.page.evaluate(() => ({
+      output: window.rozbitek.output('written'), errors: window.rozbitek.output('errors'),
+      status: window.rozbitek.status }));
+    const text = (base64) => Buffer.from(base64, 'base64').toString('latin1');
+    return { output: text(output), errors: text(errors), status };
+  }
+
+  evaluate(...args) {
+    return this.page.evaluate(...args);
+  }
+
+  async close() {
+    await this.context.close().catch(() => {});
+  }
+}

@@ -1,0 +1,50 @@
+// The site a test plays: a copy of the built site (ROZBITEK_SITE), served by
+// served_site.py beside the site's own server for as long as the test file
+// runs, with the controls only tests need (the network cut, a release
+// published) and the server's log of requests.
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const SERVER = fileURLToPath(new URL('./served_site.py', import.meta.url));
+const python = process.env.ROZBITEK_PYTHON || 'python3';
+
+export async function serveSite(site = process.env.ROZBITEK_SITE) {
+  if (!site) throw new Error('no site to serve: ROZBITEK_SITE names the built site');
+  const server = spawn(python, [SERVER, site], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const first = await new Promise((resolve, reject) => {
+    createInterface({ input: server.stdout }).once('line', resolve);
+    server.once('exit', (status) => reject(new Error(`the site's server ended with status ${status}`)));
+  });
+  const { url } = JSON.parse(first);
+  const ask = async (path) => {
+    const answer = await fetch(new URL(path, url));
+    if (!answer.ok) throw new Error(`${path}: ${answer.status}`);
+    return answer;
+  };
+  return {
+    url,
+    // GET /__offline, /__online, /__reset, /__new_version...: see served_site.py.
+    control: (path) => ask(path).then(() => undefined),
+    // Every request since the last reset: [path, status, bytes sent].
+    requests: () => ask('/__requests').then((answer) => answer.json()),
+    stop: () => new Promise((resolve) => {
+      server.once('exit', resolve);
+      server.stdin.end();
+    }),
+  };
+}
+
+// The game's transcripts and texts, as tests/common.py reads them: each case's
+// replies and the bytes it must write in each language, as Latin-1 text.
+let transcripts = null;
+export async function readTranscripts() {
+  if (!transcripts) {
+    const common = fileURLToPath(new URL('../common.py', import.meta.url));
+    const reader = spawn(python, [common, '--json'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const chunks = [];
+    for await (const chunk of reader.stdout) chunks.push(chunk);
+    transcripts = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+  }
+  return transcripts;
+}

@@ -32,8 +32,6 @@ from page_session import CHANGED_TEXT, NEW_VERSION_MARK, OTHER_FILE, RELEASE_MAR
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "po"))
 import catalogue  # noqa: E402
 
-# The widest line the game writes, in any transcript.
-WIDEST_LINE = max(len(line) for name in common.case_names() for line in common.Case(name).expected.split(b"\n"))
 SMALLEST_KEY_PX = 44
 # Every transcript reloaded after each reply: about a minute here, so ten
 # times that on a slow machine. CTest's limit for it is above this.
@@ -71,16 +69,8 @@ SAVED_NAME = re.compile(r"rozbitek-\d{4}-\d{2}-\d{2}-\d{4}\.txt")
 # library of the page's would bring in English.
 ENGLISH = re.compile(r"\b(the|and|of|too|much|output|announce|navigate|rows|manually|terminal|input|"
                      r"button|press|type|loading|error)\b", re.IGNORECASE)
-# A paste far longer than any reply, and one of ten thousand lines.
-LONG_LINE_DIGITS = 1 << 20
-PASTED_LINES = 10000
-# What the page may hold after ten thousand turns: a terminal's scrollback of
-# text; two elements for each rule line in it (the rule and its hiding), with
-# the page's own few; and a small heap. Kept whole, the game would take tens
-# of thousands of elements.
-MOST_SHOWN_CHARACTERS = 200000
-MOST_ELEMENTS = 2 * MOST_SHOWN_CHARACTERS // len(common.rule_line() + b"\n") + 200
-MOST_HEAP_BYTES = 64 << 20
+
+
 def site_files(site):
     """The site's files, as their paths on the server (a page by its folder: /, /en/)."""
     files = []
@@ -435,48 +425,6 @@ def tab_order(check, play_page):
     along = ["key 2", "key 3", "key 2", "key 1", "key enter", "key enter"]
     check.that(report["along"] == along, f"the arrows went {report['along']}, not {along}")
     check.that(report["typed"] == "1", f"the key 1 pressed from the keyboard typed {report['typed']!r}")
-
-
-def paste_long_line(check, play_page):
-    """A reply of a mebibyte of digits, pasted and sent, is a number out of range, as at a
-    terminal: the menu once more, then the game leaves; the page still answers. The game
-    reads it in a tenth of a second here, so it plays in turns of 5 ms: the page must be seen
-    to get its hands back between them on a quick machine too."""
-    report = play_page({"scenario": "paste", "text": "7" * LONG_LINE_DIGITS, "enter": True,
-                        "longestPlayMs": 5})
-    check_game(check, report, common.Case("out_of_range").expected)
-    check_pasted(check, report)
-
-
-def paste_many_lines(check, play_page):
-    """Ten thousand lines pasted at once are ten thousand replies, every one played; the
-    page keeps a terminal's scrollback of them, and its memory stays small."""
-    lines = PASTED_LINES - 1
-    report = play_page({"scenario": "paste", "text": "2\n" * lines + "0\n", "enter": False})
-    rests = common.Case(TYPED_TRANSCRIPT).expected.split(common.PROMPT)[1]
-    check_game(check, report, common.opening() + (rests + common.PROMPT) * lines + common.farewell())
-    check_pasted(check, report)
-
-
-def check_pasted(check, report):
-    """However long the paste, the page gets its hands free again while the game plays it,
-    holds no more of it than a terminal's scrollback, and starts the next game."""
-    check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
-    free = report["pasted"]["freeAt"]
-    check.that(len(free) >= 3, f"the page was busy for the whole paste, free only at {free} ms")
-    busiest = max((later - earlier for earlier, later in zip(free, free[1:])), default=0)
-    check.that(report["shownCharacters"] <= MOST_SHOWN_CHARACTERS + WIDEST_LINE,
-               f"the page holds {report['shownCharacters']} characters of the game")
-    check.that(report["elements"] <= MOST_ELEMENTS, f"the page holds {report['elements']} elements")
-    check.same(common.opening(), base64.b64decode(report["again"]["output"]), "the next game's first screen")
-    print(f"pasted {report['pasted']['characters']} characters, played in {report['pasted']['ms']:.0f} ms,"
-          f" the page busy for {busiest:.0f} ms at most;"
-          f" the page then holds {report['shownCharacters']} characters in {report['elements']} elements")
-    if "memory" in report:
-        heap = report["memory"]["usedHeap"]
-        print(f"JavaScript heap in use: {heap / (1 << 20):.1f} MiB;"
-              f" DOM nodes: {report['memory']['metrics'].get('Nodes')}")
-        check.that(heap <= MOST_HEAP_BYTES, f"the page's heap holds {heap} bytes")
 
 
 def accessible(phone, language=None):
@@ -862,8 +810,6 @@ CASES = {
     "browse_mode_keys": keys_pressed("browse", TYPED_TRANSCRIPT, phone=False),
     "phone_every_transcript": phone_every_transcript,
     "tab_order": tab_order,
-    "paste_long_line": paste_long_line,
-    "paste_many_lines": paste_many_lines,
     "accessible_desktop": accessible(phone=False),
     "accessible_phone": accessible(phone=True),
     **{f"accessible_desktop_{language}": accessible(False, language) for language in common.languages()},

@@ -509,46 +509,6 @@ const SCENARIOS = {
     return { logWhenAnswered, ...(await finished(page, request)) };
   },
 
-  // {text, enter}: pastes TEXT from the clipboard into the reply, then with `enter` presses Enter
-  async paste(browser, request) {
-    const [page] = await open(browser, request);
-    await page.click('#reply');
-    // A real paste, from the system's clipboard.
-    await page.evaluate((text) => navigator.clipboard.writeText(text), request.text);
-    // A timer that runs whenever the page has its hands free, to see how long
-    // the game kept it busy while the paste played.
-    await page.evaluate(() => {
-      window.freeAt = [];
-      const tick = () => {
-        window.freeAt.push(performance.now());
-        if (window.rozbitek.status === null) setTimeout(tick, 0);
-      };
-      addEventListener('paste', () => { window.pastedAt = performance.now(); tick(); }, true);
-    });
-    const started = Date.now();
-    await page.keyboard.down('Control');
-    await page.keyboard.press('v');
-    await page.keyboard.up('Control');
-    if (request.enter) await page.keyboard.press('Enter');
-    await until(page, 'ended');
-    const pasted = { characters: request.text.length, ms: Date.now() - started,
-      freeAt: await page.evaluate(() => window.freeAt.map((at) => at - window.pastedAt)) };
-    const report = { pasted, ...(await finished(page, request)) };
-    if (request.browser === 'chromium') {
-      const session = await page.createCDPSession();
-      await session.send('Performance.enable');
-      await session.send('HeapProfiler.collectGarbage');
-      const { metrics } = await session.send('Performance.getMetrics').catch(() => ({ metrics: [] }));
-      const usedHeap = (await session.send('Runtime.getHeapUsage')).usedSize;
-      report.memory = { usedHeap, metrics: Object.fromEntries(metrics.map((metric) => [metric.name, metric.value])) };
-    }
-    // Still answering: Enter starts a new game at once.
-    await page.keyboard.press('Enter');
-    await until(page, 'newGameWaits');
-    report.again = await page.evaluate(gameState);
-    return report;
-  },
-
   // clicks (or taps) the game's text, then types, pastes and drags
   async text_clicked(browser, request) {
     const [page] = await open(browser, request);

@@ -67,12 +67,14 @@ export function readerOf({ screen = {}, fontSize, media } = {}) {
 export class Player {
   // Opens SITE's page (PATH, './' the Polish one) in a context of its own, on
   // SCREEN, for a reader with FONTSIZE and MEDIA, and waits until it shows
-  // the game's prompt or says why the game cannot start.
-  static async open(browsers, site, { path = './', screen, fontSize, media } = {}) {
+  // the game's prompt or says why the game cannot start. ASKS is what the
+  // test asks of the page through its seam for tests (hooks.js), such as
+  // {longestPlayMs}.
+  static async open(browsers, site, { path = './', screen, fontSize, media, asks } = {}) {
     const reader = readerOf({ screen, fontSize, media });
     const browser = await browsers.for(reader);
     const context = await browser.createBrowserContext();
-    const player = new Player(context, site, { path, screen, fontSize, media });
+    const player = new Player(context, site, { path, screen, fontSize, media, asks });
     await player.openPage();
     return player;
   }
@@ -102,6 +104,9 @@ export class Player {
       if (features.length) await session.send('Emulation.setEmulatedMedia', { features });
     }
     await page.evaluateOnNewDocument(listen, TIME_FACTOR);
+    if (this.settings.asks) {
+      await page.evaluateOnNewDocument((asks) => { Object.assign(window.rozbitekTest, asks); }, this.settings.asks);
+    }
     page.on('pageerror', (error) => this.errors.push(error.message));
     this.page = page;
     await page.goto(new URL(this.settings.path, this.site.url).href);

@@ -3,10 +3,9 @@
 // colours chosen, kept and following the system, and every text and edge
 // contrasted enough.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { answerView, contrast, gameState, overlaps, textSizes } from './in_page.mjs';
-import { Browsers, ENGINE, Player, pause } from './player.mjs';
-import { readTranscripts, serveSite } from './site.mjs';
+import { ENGINE, Player, forThisFile, pause } from './player.mjs';
 
 // Played on every screen: 2 (a rest), 1 (the report), 0 (leaving).
 const LINES = ['2', '1', '0'];
@@ -22,22 +21,12 @@ const SMALLEST_CONTROL_PX = 44;
 // text leaves them.
 const GAME_TEXTS = ['game', 'prompt', 'reply', 'help'];
 
-let site;
-let browsers;
-let transcripts;
-before(async () => {
-  [site, transcripts] = await Promise.all([serveSite(), readTranscripts()]);
-  browsers = new Browsers();
-});
-after(async () => {
-  await browsers.close();
-  await site.stop();
-});
+const file = forThisFile();
 
 // The game played to its end wrote its transcript, byte for byte.
 async function playedWhole(player, name = TRANSCRIPT) {
   const { output, errors, status } = await player.written();
-  assert.equal(output, transcripts.cases[name].expected.pl, 'the bytes the game wrote');
+  assert.equal(output, file.transcripts.cases[name].expected.pl, 'the bytes the game wrote');
   assert.equal(errors, '', 'the game wrote to standard error');
   assert.equal(status, 0, 'the game\'s exit status');
 }
@@ -82,7 +71,7 @@ describe('the newest answer in view', () => {
   for (const [name, { screen, keyboardUp, textSize, lateScroll }] of Object.entries(SCREENS)) {
     it(`on ${name}: from its first line when it and the menu do not fit, the newest line at the bottom when they do`,
       async () => {
-        const player = await Player.open(browsers, site, { screen });
+        const player = await Player.open(file.browsers, file.site, { screen });
         const { page } = player;
         if (textSize) {
           await player.press('#settings summary');
@@ -142,7 +131,7 @@ describe('the text\'s size', () => {
     async () => {
       const sizes = {};
       for (const fontSize of [16, 32]) {
-        const player = await Player.open(browsers, site, { fontSize });
+        const player = await Player.open(file.browsers, file.site, { fontSize });
         sizes[fontSize] = await player.evaluate(textSizes);
         await player.close();
       }
@@ -155,7 +144,7 @@ describe('the text\'s size', () => {
   it('on a phone, the size and colours chosen apply at once and hold when the page opens again, online and '
     + 'offline, from its first frame; every control is a finger\'s size', async () => {
     const theme = 'sepia';
-    const player = await Player.open(browsers, site, { screen: 'phone' });
+    const player = await Player.open(file.browsers, file.site, { screen: 'phone' });
     const sizes = await player.evaluate(textSizes);
     await player.press('#settings summary');
     await player.choose('#text-size', '200');
@@ -182,14 +171,14 @@ describe('the text\'s size', () => {
     // Opened again once the worker keeps the site: online, then offline.
     await player.page.waitForFunction(() => navigator.serviceWorker.controller !== null);
     for (const visit of ['online', 'offline']) {
-      if (visit === 'offline') await site.control('/__offline');
+      if (visit === 'offline') await file.site.control('/__offline');
       await player.page.close();
       await player.openPage();
       const frame = await player.evaluate(() => window.firstFrame);
       assert.deepEqual({ theme: frame.theme, size: frame.size, rootFontSize: frame.rootFontSize },
         { theme, size: '200', rootFontSize: chosen.page }, `the page opened again ${visit} drew its first frame so`);
     }
-    await site.control('/__online');
+    await file.site.control('/__online');
     await player.close();
   });
 });
@@ -229,7 +218,7 @@ function contrastedEnough(seen, named) {
 
 describe('the colours', () => {
   it('every text at least 4.5:1, every control\'s edge and the focus ring at least 3:1, in every theme', async () => {
-    const player = await Player.open(browsers, site);
+    const player = await Player.open(file.browsers, file.site);
     const seen = await contrastsOf(player, { everyTheme: true });
     assert.ok(seen.length >= 2, `the settings offer ${seen.length} themes`);
     for (const theme of seen) contrastedEnough(theme);
@@ -237,7 +226,7 @@ describe('the colours', () => {
   });
 
   it('the same with forced colours', async () => {
-    const player = await Player.open(browsers, site, { media: { 'forced-colors': 'active' } });
+    const player = await Player.open(file.browsers, file.site, { media: { 'forced-colors': 'active' } });
     for (const seen of await contrastsOf(player, { everyTheme: false })) contrastedEnough(seen, 'forced colours');
     await player.close();
   });
@@ -249,7 +238,7 @@ describe('the colours', () => {
     ...(ENGINE === 'firefox' ? [] : [[{ 'prefers-contrast': 'more' }, 'contrast']])];
   for (const [media, theme] of systems) {
     it(`without a choice of the reader's, the page opens in the system's colours: ${theme}`, async () => {
-      const player = await Player.open(browsers, site, { media });
+      const player = await Player.open(file.browsers, file.site, { media });
       assert.equal(await player.evaluate(() => document.documentElement.dataset.theme), theme);
       await player.close();
     });

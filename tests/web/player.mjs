@@ -10,9 +10,11 @@
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, PHONE, firefoxPrefs, firefoxProfile } from './browser.mjs';
 import { listen } from './in_page.mjs';
+import { readTranscripts, serveSite } from './site.mjs';
 
 export const ENGINE = process.env.ROZBITEK_BROWSER || 'chromium';
 const EXECUTABLE = process.env.ROZBITEK_BROWSER_EXECUTABLE || `/usr/bin/${ENGINE === 'firefox' ? 'firefox-esr' : ENGINE}`;
@@ -47,6 +49,21 @@ export class Browsers {
     for (const launching of this.launched.values()) await (await launching).close().catch(() => {});
     this.launched.clear();
   }
+}
+
+// What a test file shares, set up before its first test and taken down after
+// its last: the site served, its browsers, and the transcripts.
+export function forThisFile() {
+  const shared = {};
+  before(async () => {
+    [shared.site, shared.transcripts] = await Promise.all([serveSite(), readTranscripts()]);
+    shared.browsers = new Browsers();
+  });
+  after(async () => {
+    await shared.browsers.close();
+    await shared.site.stop();
+  });
+  return shared;
 }
 
 // A screen: a desktop (the default), a phone, or any other

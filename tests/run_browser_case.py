@@ -570,6 +570,13 @@ def tap_on_text(check, play_page):
     check.that(focused["tapOnTextWhileTyping"] == "reply", "a tap on the text closed the phone's keyboard")
 
 
+def page_themes(site):
+    """The colours the page's settings offer, as their list names them."""
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as page:
+        chosen = re.search(r'<select id="theme">(.*?)</select>', page.read(), re.S)
+    return [theme for theme in re.findall(r'<option value="([^"]*)"', chosen.group(1)) if theme]
+
+
 def repeat_answer(check, play_page):
     """"Powtórz" and Alt+R speak the newest answer once more, whole, each once, through a
     live region of its own; the log stays as it was, and a click gives the keys back to

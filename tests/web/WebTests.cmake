@@ -65,7 +65,7 @@ foreach(browser chromium firefox-esr)
     get_filename_component(concern ${file} NAME_WE)
     add_test_needing(browser.${engine}.${concern} LABELS browser TIMEOUT 900
                      NEEDS node ${browser} puppeteer-core axe-core fast-check
-                     COMMAND ${tool.node} --test --test-reporter=spec ${file})
+                     COMMAND ${tool.node} --test ${file})
     set_property(TEST browser.${engine}.${concern} APPEND PROPERTY ENVIRONMENT ROZBITEK_SITE=${site}
                  ROZBITEK_BROWSER=${engine} ROZBITEK_BROWSER_EXECUTABLE=${tool.${browser}}
                  ROZBITEK_PYTHON=${Python3_EXECUTABLE})

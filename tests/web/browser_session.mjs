@@ -382,8 +382,8 @@ const SCENARIOS = {
       }
       before = await early.evaluate(() => ({ scriptRan: Boolean(window.rozbitek),
         shown: document.getElementById('log').textContent + document.getElementById('prompt').textContent }));
-      if (request.loseNetwork) await early.evaluate(() => fetch('/__offline').catch(() => {}));
-      await early.evaluate(() => fetch('/__let_go'));
+      if (request.loseNetwork) await fetch(new URL('/__offline', request.url));
+      await fetch(new URL('/__let_go', request.url));
     } });
     if (request.loseNetwork) {
       // No game to end: the page tells why.
@@ -463,9 +463,11 @@ const SCENARIOS = {
       return page.evaluate(() => Boolean(document.querySelector('#log > p[data-ahead]')));
     };
     let ahead = null;
+    // Let go from here, not from the page: the page may load itself again
+    // before its own request is answered.
     const [page] = await open(browser, { ...request, openedWhen: 'playsOrTold', async beforeScript(early) {
       ahead = await answerAhead(early);
-      await early.evaluate(() => fetch('/__let_go'));
+      await fetch(new URL('/__let_go', request.url));
     } });
     const shown = () => ({ scriptRan: Boolean(window.rozbitek), statusLine: document.getElementById('status').textContent,
       shown: document.getElementById('log').textContent + document.getElementById('prompt').textContent,

@@ -596,12 +596,14 @@ const keyboard = (day) => !phone(day) || day.tab.keyboardUp;
 const playing = (day) => !day.tab.game.over && !day.tab.stale;
 
 // A line of the reply handed over: echoed, then answered; or, after the game
-// has ended, a new game, of which the line, unless empty, is the first reply.
-async function sent(day, real, text, what) {
+// has ended, a new game, of which the line, unless empty, is the first reply,
+// opened in at least the release SERVED before the line was sent (asked
+// after, the worker could name one that took over once the page had looked).
+async function sent(day, real, text, what, served) {
   const tab = day.tab;
   tab.onControl = null;
   if (!playing(day)) {
-    await newGameShown(day, real, what, text === '\n' ? null : text, await servedBefore(day, real.page));
+    await newGameShown(day, real, what, text === '\n' ? null : text, served);
     return;
   }
   tab.game.send(text);
@@ -687,6 +689,7 @@ action('line', {
   check: (day, { text }) => noPanel(day) && (keyboard(day) || /^\d*$/.test(text)) && typedPastControl(day, text),
   async run(day, real, { text }) {
     const { page } = real;
+    const served = playing(day) ? day.tab.release : await servedBefore(day, page);
     if (keyboard(day)) {
       await typeKeys(page, text);
       await page.keyboard.press('Enter');
@@ -696,7 +699,7 @@ action('line', {
     }
     const line = day.tab.pending + text;
     day.tab.pending = '';
-    await sent(day, real, `${line}\n`, `${keyboard(day) ? 'typed' : 'tapped'} ${JSON.stringify(text)} and Enter`);
+    await sent(day, real, `${line}\n`, `${keyboard(day) ? 'typed' : 'tapped'} ${JSON.stringify(text)} and Enter`, served);
   },
 });
 
@@ -763,6 +766,7 @@ action('paste', {
   async run(day, real, { what }) {
     const text = PASTES[what];
     const { page } = real;
+    const served = playing(day) ? day.tab.release : await servedBefore(day, page);
     await page.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyV');
@@ -778,7 +782,7 @@ action('paste', {
     }
     const before = tab.pending;
     tab.pending = lines.slice(cut);
-    await sent(day, real, before + lines.slice(0, cut), `pasted ${what}`);
+    await sent(day, real, before + lines.slice(0, cut), `pasted ${what}`, served);
   },
 });
 

@@ -659,9 +659,23 @@ async function press(page, selector, finger) {
   // or click would first scroll the page to it by itself, as no player's
   // does. One the wheel left out of view, the driver scrolls into view.
   if (box && by === 0) {
-    const x = box.x + box.width / 2;
-    const y = (Math.max(box.y, 0) + Math.min(box.y + box.height, height)) / 2;
-    if (finger) await page.touchscreen.tap(x, y);
+    let x;
+    let y;
+    // Aimed where the control is seen: an answer that comes meanwhile may
+    // move it, and a person's finger follows it there.
+    for (const deadline = Date.now() + 3000 * FACTOR; ;) {
+      x = box.x + box.width / 2;
+      y = (Math.max(box.y, 0) + Math.min(box.y + box.height, height)) / 2;
+      const there = await control.evaluate((element, at) => element.contains(document.elementFromPoint(at.x, at.y)), { x, y });
+      if (there || Date.now() > deadline) break;
+      await pause(50);
+      ({ box, height, by } = await outOfView());
+      if (!box || by !== 0) break;
+    }
+    if (!box || by !== 0) {
+      if (finger) await control.tap();
+      else await control.click();
+    } else if (finger) await page.touchscreen.tap(x, y);
     else await page.mouse.click(x, y);
   } else if (finger) {
     await control.tap();

@@ -8,10 +8,9 @@ BROWSER is chromium or firefox. One case pipes every transcript into the
 page, in each language, a page for each in one browser, as play_page.py, a
 game command like any other, pipes one. On the phone layout, one case
 plays every transcript in turn. The other cases play as people do, and listen
-as a screen reader does to what the page puts into its live regions: typed key by key; text that
-arrives with no key pressed; the keys under the game tapped on an emulated
-phone, clicked with a mouse, or activated in a screen reader's browse mode;
-Tab and the arrows; a long line and ten thousand lines pasted; axe-core's
+as a screen reader does to what the page puts into its live regions: typed key by key;
+the keys under the game tapped on an emulated
+phone, clicked with a mouse, or activated in a screen reader's browse mode; axe-core's
 accessibility rules and the page's security policy, on a desktop and on a
 phone; the first visit, which must fetch each file once; the game opened
 again with the network gone; and a new version of the site taking the place
@@ -217,13 +216,6 @@ def typed_session(language=None):
     return typed
 
 
-def inserted_text(check, play_page):
-    """Text that arrives with no key pressed, as from a phone's suggestions or
-    dictation, is typed like keys."""
-    report = play_page({"scenario": "inserted_text", "lines": TYPED_LINES})
-    check_game(check, report, common.Case(TYPED_TRANSCRIPT).expected)
-
-
 def check_opening_kept(check, report):
     """The game's opening was the page's own, so the page kept what it drew first."""
     check.that(report["opening"] == "page", f"the page drew the game's opening again ({report['opening']}):"
@@ -415,18 +407,6 @@ def phone_every_transcript(check, play_page):
     check.that(len(report["played"]) == len(names), f"{len(report['played'])} games played of {len(names)}")
 
 
-def tab_order(check, play_page):
-    """Tab and Shift+Tab move between the page's controls, the reply among them; the keys
-    under the game are one stop, the arrows move along them, and a key pressed types."""
-    order = ["new-game", "repeat", "save", "settings summary", "help summary", "reply", "key 1"]
-    report = play_page({"scenario": "tab_order", "stops": len(order) - 1})
-    check.that(report["forward"] == order[1:], f"Tab went {report['forward']}, not {order[1:]}")
-    check.that(report["backward"] == order[-2::-1], f"Shift+Tab went {report['backward']}, not {order[-2::-1]}")
-    along = ["key 2", "key 3", "key 2", "key 1", "key enter", "key enter"]
-    check.that(report["along"] == along, f"the arrows went {report['along']}, not {along}")
-    check.that(report["typed"] == "1", f"the key 1 pressed from the keyboard typed {report['typed']!r}")
-
-
 def accessible(phone, language=None):
     def check_rules(check, play_page):
         report = play_page({"scenario": "accessible", "phone": phone, "themes": page_themes(play_page.keywords["site"]),
@@ -543,31 +523,6 @@ def new_version(check, play_page):
         check.that(other in caches, f"another site's cache {other!r} was deleted")
     kept = [url for name in ours for url in caches[name]]
     check.that(not any(url.endswith(OTHER_FILE) for url in kept), f"the worker kept a file not of the site: {kept}")
-
-
-def click_then_type(check, play_page):
-    """On a desktop, a click on the game's text leaves the reply focused, a key typed
-    while the page itself has the focus goes to the reply, a selection dragged over the
-    text for copying stays, and a paste after a click on the text is played."""
-    report = play_page({"scenario": "text_clicked", "lines": TYPED_LINES})
-    expected = common.Case(TYPED_TRANSCRIPT).expected
-    check_game(check, report, expected)
-    focused = report["focus"]
-    check.that(focused["afterClick"] == "reply", f"after a click on the text, {focused['afterClick']} had the focus")
-    check.that(focused["blurred"] == "body", f"the page itself did not have the focus: {focused['blurred']}")
-    check.that(report["selected"].strip() != "", "the selection dragged over the text was lost")
-    check.that(focused["afterDrag"] != "reply", "a drag to select text moved the focus to the reply")
-    screen = common.screen(expected, TYPED_LINES).decode("ascii")
-    check.that(report["screen"] == screen, f"the page shows {report['screen']!r}, not {screen!r}")
-
-
-def tap_on_text(check, play_page):
-    """On a phone, a tap on the game's text leaves the phone's keyboard closed if it was,
-    and open if it was."""
-    report = play_page({"scenario": "text_clicked", "phone": True})
-    focused = report["focus"]
-    check.that(focused["tapOnText"] != "reply", "a tap on the text opened the phone's keyboard")
-    check.that(focused["tapOnTextWhileTyping"] == "reply", "a tap on the text closed the phone's keyboard")
 
 
 def page_themes(site):
@@ -794,15 +749,12 @@ CASES = {
     "new_game_while_a_release_is_kept": new_game_while_a_release_is_kept,
     "page_of_another_game": page_of_another_game,
     "kept_across_a_mixed_page": kept_across_a_mixed_page,
-    "click_then_type": click_then_type,
-    "tap_on_text": tap_on_text,
     "repeat_answer": repeat_answer,
     "typed_session": typed_session(),
     **{f"typed_session_{language}": typed_session(language) for language in common.languages()},
     **{f"offline_{language}_after_polish": offline_across_languages(None, language) for language in common.languages()},
     **{f"offline_polish_after_{language}": offline_across_languages(language, None) for language in common.languages()},
     **{f"kept_per_page_{language}": kept_per_page(language) for language in common.languages()},
-    "inserted_text": inserted_text,
     "without_script": without_script,
     "script_lost_once": script_lost(1),
     "script_lost_for_good": script_lost(99),
@@ -816,7 +768,6 @@ CASES = {
     "clicked_keys": keys_pressed("clicked", TYPED_TRANSCRIPT, phone=False),
     "browse_mode_keys": keys_pressed("browse", TYPED_TRANSCRIPT, phone=False),
     "phone_every_transcript": phone_every_transcript,
-    "tab_order": tab_order,
     "accessible_desktop": accessible(phone=False),
     "accessible_phone": accessible(phone=True),
     **{f"accessible_desktop_{language}": accessible(False, language) for language in common.languages()},

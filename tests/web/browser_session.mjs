@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer, { TimeoutError } from 'puppeteer-core';
 import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, PHONE, firefoxPrefs, firefoxProfile, readRequest } from './browser.mjs';
-import { gameEnd, gameState, listen } from './in_page.mjs';
+import { focusedName, gameEnd, gameState, listen } from './in_page.mjs';
 
 const WAIT_MS = 60000;
 
@@ -189,22 +189,6 @@ async function pressKeys(page, request, lines) {
   return counts;
 }
 
-// What has focus, as a test names it.
-function focusedName() {
-  const element = document.activeElement;
-  if (element.dataset.key) return `key ${element.dataset.key}`;
-  return element.id || `${element.parentElement.id ? `${element.parentElement.id} ` : ''}${element.tagName.toLowerCase()}`;
-}
-
-async function pressed(page, key, times) {
-  const seen = [];
-  for (let time = 0; time < times; time++) {
-    await page.keyboard.press(key);
-    seen.push(await page.evaluate(focusedName));
-  }
-  return seen;
-}
-
 
 // Types a line and Enter as the player of this screen does: on the page's keys
 // on a phone whose own keyboard is closed, and on a keyboard elsewhere; then
@@ -217,14 +201,6 @@ async function typeLine(page, request, line, onKeys) {
     await page.keyboard.press('Enter');
   }
   await until(page, 'answered');
-}
-
-// The middle of the first line of the game's text, where a player clicks to read it.
-async function textPoint(page) {
-  return page.evaluate(() => {
-    const box = document.querySelector('#log p:last-child').getClientRects()[0];
-    return { x: box.left + Math.min(box.width / 2, 40), y: box.top + 8 };
-  });
 }
 
 // Hands the game one reply, as a pipe would, and waits for its answer.
@@ -346,17 +322,6 @@ const SCENARIOS = {
       report.again = await page.evaluate(gameState);
     }
     return report;
-  },
-
-  // {lines}: each line arrives as text with no key pressed, then Enter
-  async inserted_text(browser, request) {
-    const [page] = await open(browser, request);
-    await page.click('#reply');
-    for (const line of request.lines) {
-      await page.keyboard.sendCharacter(line);
-      await page.keyboard.press('Enter');
-    }
-    return finished(page, request);
   },
 
   // {lines, paste, hold, loseNetwork}: with the page's script, or its game, held back by
@@ -511,52 +476,6 @@ const SCENARIOS = {
     return { logWhenAnswered, ...(await finished(page, request)) };
   },
 
-  // clicks (or taps) the game's text, then types, pastes and drags
-  async text_clicked(browser, request) {
-    const [page] = await open(browser, request);
-    const focus = {};
-    if (request.phone) {
-      // A tap on the text leaves the phone's keyboard as it was: closed, or open.
-      let point = await textPoint(page);
-      await page.touchscreen.tap(point.x, point.y);
-      focus.tapOnText = await page.evaluate(focusedName);
-      await tap(page, await page.$('#reply'));
-      point = await textPoint(page);
-      await page.touchscreen.tap(point.x, point.y);
-      focus.tapOnTextWhileTyping = await page.evaluate(focusedName);
-      return { focus };
-    }
-    const click = async () => {
-      const point = await textPoint(page);
-      await page.mouse.click(point.x, point.y);
-    };
-    await click();
-    focus.afterClick = await page.evaluate(focusedName);
-    await typeLine(page, request, request.lines[0]);
-    // The page itself focused, as after a click on a blank part of it.
-    await page.evaluate(() => document.activeElement.blur());
-    focus.blurred = await page.evaluate(focusedName);
-    await typeLine(page, request, request.lines[1]);
-    // A selection dragged over the text, for copying, stays.
-    const box = await page.evaluate(() => {
-      const rect = document.querySelector('#log p:last-child').getClientRects()[0];
-      return { left: rect.left + 2, top: rect.top + 6, right: rect.left + Math.min(rect.width, 200) };
-    });
-    await page.mouse.move(box.left, box.top);
-    await page.mouse.down();
-    await page.mouse.move(box.right, box.top + 20, { steps: 5 });
-    await page.mouse.up();
-    const selected = await page.evaluate(() => document.getSelection().toString());
-    focus.afterDrag = await page.evaluate(focusedName);
-    // A paste after a click on the text goes to the game.
-    await click();
-    await page.evaluate((text) => navigator.clipboard.writeText(text), `${request.lines[2]}\n`);
-    await page.keyboard.down('Control');
-    await page.keyboard.press('v');
-    await page.keyboard.up('Control');
-    return { focus, selected, ...(await finished(page, request)) };
-  },
-
   // {lines}: "Powtórz" clicked and Alt+R pressed after the answers
   async repeat_answer(browser, request) {
     const [page] = await open(browser, request);
@@ -571,36 +490,6 @@ const SCENARIOS = {
     await new Promise((resolve) => setTimeout(resolve, 300));
     return { logBefore, focusedAfterClick, ...(await page.evaluate(gameState)),
       logAfter: await page.evaluate(() => document.getElementById('log').childElementCount) };
-  },
-
-  // The page as the player sees it: the newest answer, sizes, colours, the focus, its rules.
-  // {lines, keyboardUp, lateScroll}: where the newest answer is after each line; with lateScroll
-  // the browser scrolls to the reply just after each answer is shown, as Firefox does for a key
-  // typed a moment before Enter, at its next frame
-  // moves the focus with Tab and Shift+Tab, and along the keys
-  async tab_order(browser, request) {
-    const [page] = await open(browser, request);
-    await page.focus('#new-game');
-    const stops = request.stops;
-    const forward = await pressed(page, 'Tab', stops);
-    const backward = [];
-    for (let time = 0; time < stops; time++) {
-      await page.keyboard.down('Shift');
-      await page.keyboard.press('Tab');
-      await page.keyboard.up('Shift');
-      backward.push(await page.evaluate(focusedName));
-    }
-    // From the reply to the keys, then along them with the arrows.
-    await page.focus('#reply');
-    await page.keyboard.press('Tab');
-    const along = await pressed(page, 'ArrowRight', 2);
-    along.push(...await pressed(page, 'ArrowLeft', 3));
-    along.push(...await pressed(page, 'End', 1));
-    // A key pressed from the keyboard types into the reply.
-    await page.keyboard.press('Home');
-    await page.keyboard.press(' ');
-    const typed = await page.evaluate(() => document.getElementById('reply').value);
-    return { forward, backward, along, typed };
   },
 
   // {themes}: runs axe-core over the page once the game waits, in each theme

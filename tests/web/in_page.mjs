@@ -278,3 +278,12 @@ export function contrast() {
     focusRing: ratio(rgb(replyStyle.outlineColor), background(reply.parentElement)),
   };
 }
+
+// The element with the focus, by its id, its key under the game ("key 1"),
+// or its parent's id and its tag ("settings summary"); the page itself is
+// "body".
+export function focusedName() {
+  const element = document.activeElement;
+  if (element.dataset.key) return `key ${element.dataset.key}`;
+  return element.id || `${element.parentElement.id ? `${element.parentElement.id} ` : ''}${element.tagName.toLowerCase()}`;
+}

@@ -48,3 +48,10 @@ export async function readTranscripts() {
   }
   return transcripts;
 }
+
+// What a terminal shows of a game that wrote EXPECTED: what was typed at each
+// PROMPT in turn (TYPED) echoed after it, ended by the Enter that sent it.
+export function terminalScreen(expected, typed, prompt) {
+  const [shown, ...rest] = expected.split(prompt);
+  return shown + rest.map((part, at) => (at < typed.length ? `${prompt}${typed[at]}\n${part}` : `${prompt}${part}`)).join('');
+}

@@ -487,26 +487,6 @@ def offline_across_languages(first, then):
     return played
 
 
-def kept_per_page(language):
-    def kept(check, play_page):
-        report = play_page({"scenario": "kept_per_page", "other": f"{language}/"})
-        check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
-        rested = common.Case("rest_then_report").expected.split(common.PROMPT)
-        polish = common.PROMPT.join(rested[:2]) + common.PROMPT
-        theirs = common.Case("status_report", language=language).expected.split(common.prompt(language))
-        opening = common.opening(language).decode("ascii")
-        other = (common.prompt(language).join(theirs[:2]) + common.prompt(language)).decode("ascii")
-        check.that(report["otherOpened"]["screen"] == opening,
-                   f"the {language} page opened with {report['otherOpened']['screen']!r}, not its own new game")
-        check.that(report["polishAfter"]["screen"] == polish.decode("ascii"),
-                   f"after a reload the Polish page shows {report['polishAfter']['screen']!r}")
-        check.that(report["otherAfter"]["screen"] == other,
-                   f"after a reload the {language} page shows {report['otherAfter']['screen']!r}")
-    kept.__doc__ = (f"The Polish page and the page in {language} keep a game each: one opened beside a game of"
-                    " the other starts its own, and a reload brings each its own back.")
-    return kept
-
-
 def new_version(check, play_page):
     """A new version of the site replaces the one kept for play without the network by
     the second visit, even where the browser still holds the old page; it deletes only its own old cache,
@@ -578,21 +558,6 @@ def reload_every_transcript(check, play_page):
             check.that(cut["ended"]["heard"] > 0, f"{where}: nothing after the reload was heard")
             reloads += 1
     print(f"{reloads} reloads in {len(names)} transcripts")
-
-
-def forget_kept_game(refused):
-    def forgotten(check, play_page):
-        report = play_page({"scenario": "forget_kept_game", "refuseStorage": refused})
-        check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
-        opening = report["opening"]["screen"]
-        kept = report["played"]["screen"] if not refused else opening
-        check.that(report["afterReload"]["screen"] == kept,
-                   f"after a reload the page shows {report['afterReload']['screen']!r}, not {kept!r}")
-        for moment in ("afterNewGame", "afterEnd"):
-            check.that(report[moment]["screen"] == opening, f"{moment}, a reload brought back {report[moment]['screen']!r}")
-    forgotten.__doc__ = ("With the site's storage refused, a reload quietly starts a new game." if refused else
-                         "A game kept over a reload is forgotten by \"Nowa gra\" and by its end.")
-    return forgotten
 
 
 # What the page says when its game came, but not whole, as while a release is uploaded.
@@ -741,8 +706,6 @@ CASES = {
     "every_transcript": every_transcript(),
     **{f"every_transcript_{language}": every_transcript(language) for language in common.languages()},
     "reload_every_transcript": reload_every_transcript,
-    "forget_kept_game": forget_kept_game(refused=False),
-    "storage_refused": forget_kept_game(refused=True),
     "deploy_raced_by_half_file": deploy_raced(offline=False),
     "deploy_half_file_offline": deploy_raced(offline=True),
     "first_visit_during_upload": first_visit_during_upload,
@@ -754,7 +717,6 @@ CASES = {
     **{f"typed_session_{language}": typed_session(language) for language in common.languages()},
     **{f"offline_{language}_after_polish": offline_across_languages(None, language) for language in common.languages()},
     **{f"offline_polish_after_{language}": offline_across_languages(language, None) for language in common.languages()},
-    **{f"kept_per_page_{language}": kept_per_page(language) for language in common.languages()},
     "without_script": without_script,
     "script_lost_once": script_lost(1),
     "script_lost_for_good": script_lost(99),

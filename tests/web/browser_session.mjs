@@ -103,13 +103,6 @@ async function open(browser, request) {
   if (request.longestPlayMs !== undefined) {
     await page.evaluateOnNewDocument((ms) => { window.rozbitekTest = { ...window.rozbitekTest, longestPlayMs: ms }; }, request.longestPlayMs);
   }
-  if (request.refuseStorage) {
-    await page.evaluateOnNewDocument(() => {
-      for (const method of ['getItem', 'setItem', 'removeItem']) {
-        Storage.prototype[method] = () => { throw new DOMException('refused', 'SecurityError'); };
-      }
-    });
-  }
   const opened = Date.now();
   const navigated = page.goto(pageUrl(request));
   if (request.beforeScript) {
@@ -554,39 +547,6 @@ const SCENARIOS = {
       games.push(cuts);
     }
     return { games, pageErrors: page.errors };
-  },
-
-  // {other}: a game played on the Polish page, and one on the page in the folder OTHER in
-  // another tab, each then reloaded
-  async kept_per_page(browser, request) {
-    const [polish] = await open(browser, request);
-    await feedOne(polish, [...Buffer.from('2\n')]);
-    const [other] = await open(browser, { ...request, page: request.other });
-    const otherOpened = await other.evaluate(shownAndKept);
-    await feedOne(other, [...Buffer.from('1\n')]);
-    await reopened(polish);
-    const polishAfter = await polish.evaluate(shownAndKept);
-    await reopened(other);
-    const otherAfter = await other.evaluate(shownAndKept);
-    return { otherOpened, polishAfter, otherAfter, pageErrors: [...polish.errors, ...other.errors] };
-  },
-
-  // a game kept over a reload, then "Nowa gra" and an ended game; with refuseStorage, the site's
-  // storage refused
-  async forget_kept_game(browser, request) {
-    const [page] = await open(browser, request);
-    const opening = await page.evaluate(shownAndKept);
-    await feedOne(page, [...Buffer.from('2\n')]);
-    const played = await page.evaluate(shownAndKept);
-    await reopened(page);
-    const afterReload = await page.evaluate(shownAndKept);
-    await startAgain(page, request);
-    await reopened(page);
-    const afterNewGame = await page.evaluate(shownAndKept);
-    await feedOne(page, [...Buffer.from('2\n0\n')]);
-    await reopened(page);
-    const afterEnd = await page.evaluate(shownAndKept);
-    return { opening, played, afterReload, afterNewGame, afterEnd, pageErrors: page.errors };
   },
 
   // Releases and offline play.

@@ -87,13 +87,23 @@ export class Player {
   // the game's prompt or says why the game cannot start. ASKS is what the
   // test asks of the page through its seam for tests (hooks.js), such as
   // {longestPlayMs}.
-  static async open(browsers, site, { path = './', screen, fontSize, media, asks } = {}) {
+  // {storageRefused} has the browser refuse the site its storage, as a
+  // browser set to keep nothing does.
+  static async open(browsers, site, { path = './', screen, fontSize, media, asks, storageRefused } = {}) {
     const reader = readerOf({ screen, fontSize, media });
     const browser = await browsers.for(reader);
     const context = await browser.createBrowserContext();
-    const player = new Player(context, site, { path, screen, fontSize, media, asks });
+    const player = new Player(context, site, { path, screen, fontSize, media, asks, storageRefused });
     await player.openPage();
     return player;
+  }
+
+  // The page at PATH opened in a tab beside this one, in the same browser
+  // and with the same storage. Closing either closes both; closeTab one tab.
+  async beside(path) {
+    const other = new Player(this.context, this.site, { ...this.settings, path });
+    await other.openPage();
+    return other;
   }
 
   constructor(context, site, settings) {
@@ -121,6 +131,13 @@ export class Player {
       if (features.length) await session.send('Emulation.setEmulatedMedia', { features });
     }
     await page.evaluateOnNewDocument(listen, TIME_FACTOR);
+    if (this.settings.storageRefused) {
+      await page.evaluateOnNewDocument(() => {
+        for (const method of ['getItem', 'setItem', 'removeItem']) {
+          Storage.prototype[method] = () => { throw new DOMException('refused', 'SecurityError'); };
+        }
+      });
+    }
     if (this.settings.asks) {
       await page.evaluateOnNewDocument((asks) => { Object.assign(window.rozbitekTest, asks); }, this.settings.asks);
     }
@@ -155,6 +172,12 @@ export class Player {
       if (Date.now() > deadline) throw new Error(`never saw ${what}: ${JSON.stringify(seen).slice(-400)}`);
       await pause(20);
     }
+  }
+
+  // The page loaded again, as a player reloads it, until it shows a prompt.
+  async reload() {
+    await this.page.reload();
+    await this.opened();
   }
 
   opened() {
@@ -205,6 +228,11 @@ export class Player {
       status: window.rozbitek.status }));
     const text = (base64) => Buffer.from(base64, 'base64').toString('latin1');
     return { output: text(output), errors: text(errors), status };
+  }
+
+  // This tab closed, the browser left open.
+  async closeTab() {
+    await this.page.close();
   }
 
   evaluate(...args) {

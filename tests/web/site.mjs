@@ -3,8 +3,14 @@
 // runs, with the controls only tests need (the network cut, a release
 // published) and the server's log of requests.
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
+
+// The languages the game speaks beside Polish, as po/LINGUAS lists them:
+// known as a test file is read, so that it can write a test for each.
+export const LANGUAGES = readFileSync(new URL('../../po/LINGUAS', import.meta.url), 'ascii').split('\n')
+  .map((line) => line.trim()).filter((line) => line && !line.startsWith('#'));
 
 const SERVER = fileURLToPath(new URL('./served_site.py', import.meta.url));
 const python = process.env.ROZBITEK_PYTHON || 'python3';
@@ -54,4 +60,10 @@ export async function readTranscripts() {
 export function terminalScreen(expected, typed, prompt) {
   const [shown, ...rest] = expected.split(prompt);
   return shown + rest.map((part, at) => (at < typed.length ? `${prompt}${typed[at]}\n${part}` : `${prompt}${part}`)).join('');
+}
+
+// What a terminal shows once the replies TYPED are answered, the game waiting
+// at its next PROMPT: the game that wrote EXPECTED played so far.
+export function screenAfter(expected, typed, prompt) {
+  return terminalScreen(`${expected.split(prompt).slice(0, typed.length + 1).join(prompt)}${prompt}`, typed, prompt);
 }

@@ -4,10 +4,8 @@
 usage: run_browser_case.py --list
        run_browser_case.py CASE SITE SESSION_SCRIPT BROWSER EXECUTABLE
 
-BROWSER is chromium or firefox. One case pipes every transcript into the
-page, in each language, a page for each in one browser, as play_page.py, a
-game command like any other, pipes one. On the phone layout, one case
-plays every transcript in turn. The other cases play as people do, and listen
+BROWSER is chromium or firefox. One case reloads every transcript after each
+of its replies. The other cases play as people do, and listen
 as a screen reader does to what the page puts into its live regions: typed key by key;
 the keys under the game tapped on an emulated
 phone, clicked with a mouse, or activated in a screen reader's browse mode; axe-core's
@@ -35,8 +33,6 @@ SMALLEST_KEY_PX = 44
 # Every transcript reloaded after each reply: about a minute here, so ten
 # times that on a slow machine. CTest's limit for it is above this.
 RELOAD_EVERY_TRANSCRIPT_SECONDS = 600
-# Every transcript piped, each into a page of its own: under a minute here.
-EVERY_TRANSCRIPT_SECONDS = 600
 # 2, Enter, 1, Enter, then a 5 taken back with Backspace, 0, Enter.
 TYPED_KEYS = ["2", "Enter", "1", "Enter", "5", "Backspace", "0", "Enter"]
 TYPED_LINES = ["2", "1", "0"]
@@ -378,35 +374,6 @@ def check_phone_layout(check, report):
     check.that(report["focused"] != "reply", "tapping the keys opened the phone's keyboard")
 
 
-def every_transcript(language=None):
-    def played(check, play_page):
-        cases = [common.Case(name, language=language) for name in common.case_names()]
-        report = play_page({"scenario": "every_transcript", "games": [list(case.replies) for case in cases],
-                            **({"page": f"{language}/"} if language else {})},
-                           time_limit=EVERY_TRANSCRIPT_SECONDS)
-        for case, game in zip(cases, report["played"]):
-            where = f"the game of {case.name}"
-            check_game(check, game, case.expected, where)
-            check.same(case.expected, base64.b64decode(game["saved"]["bytes"]), f"what \"Zapisz\" saved of {case.name}")
-            check.that(not game["pageErrors"], f"{where}: the page threw {game['pageErrors']}")
-        check.that(len(report["played"]) == len(cases), f"{len(report['played'])} games played of {len(cases)}")
-    played.__doc__ = ("Every transcript" + (f" in {language}" if language else "") + ", piped into a page of its"
-                      " own in one browser as a program plays it: the game's bytes and what \"Zapisz\" saves are the"
-                      " transcript's, nothing on standard error, status 0.")
-    return played
-
-
-def phone_every_transcript(check, play_page):
-    """On the phone layout, every transcript in turn, byte for byte, a tap on "Nowa gra"
-    starting each new game."""
-    names = common.case_names()
-    report = play_page({"scenario": "phone_every_transcript", "phone": True,
-                        "games": [list(common.Case(name).replies) for name in names]})
-    for name, played in zip(names, report["played"]):
-        check_game(check, played, common.Case(name).expected, f"the game of {name}")
-    check.that(len(report["played"]) == len(names), f"{len(report['played'])} games played of {len(names)}")
-
-
 def accessible(phone, language=None):
     def check_rules(check, play_page):
         report = play_page({"scenario": "accessible", "phone": phone, "themes": page_themes(play_page.keywords["site"]),
@@ -703,8 +670,6 @@ CASES = {
     "random_day": random_day(DAY_SEED, DAY_RUNS, lambda days: 30 * days + 600),
     "random_day_long": random_day(None, None, lambda days: 30 * days + 3600),
     "recorded_days": every_recorded_day,
-    "every_transcript": every_transcript(),
-    **{f"every_transcript_{language}": every_transcript(language) for language in common.languages()},
     "reload_every_transcript": reload_every_transcript,
     "deploy_raced_by_half_file": deploy_raced(offline=False),
     "deploy_half_file_offline": deploy_raced(offline=True),
@@ -729,7 +694,6 @@ CASES = {
     "phone_touch_game": keys_pressed("touch", TOUCH_TRANSCRIPT, phone=True),
     "clicked_keys": keys_pressed("clicked", TYPED_TRANSCRIPT, phone=False),
     "browse_mode_keys": keys_pressed("browse", TYPED_TRANSCRIPT, phone=False),
-    "phone_every_transcript": phone_every_transcript,
     "accessible_desktop": accessible(phone=False),
     "accessible_phone": accessible(phone=True),
     **{f"accessible_desktop_{language}": accessible(False, language) for language in common.languages()},

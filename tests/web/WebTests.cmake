@@ -40,7 +40,7 @@ add_test_needing(site.opening_in_page LABELS site TIMEOUT 30 NEEDS python3
 add_driver_tests(site ${ROZBITEK_TESTS_DIR}/run_server_case.py TIMEOUT 60 LABEL site ARGS ${site})
 
 # The page played by play_page.py as a game command like any other, one
-# transcript in each language (every_transcript pipes them all in one
+# transcript in each language (transcripts.test.mjs pipes them all in one
 # browser, which starts far quicker than a browser for each); and the
 # sessions a person plays, listened to as a screen reader listens.
 set(session ${CMAKE_CURRENT_LIST_DIR}/browser_session.mjs)
@@ -78,11 +78,10 @@ foreach(browser chromium firefox-esr)
   # seed is `make fuzz-web`'s, for hours if need be.
   math(EXPR day_timeout "900 * ${ROZBITEK_TIME_FACTOR}")
   math(EXPR long_day_timeout "24 * 3600 * ${ROZBITEK_TIME_FACTOR}")
-  list(TRANSFORM ROZBITEK_LANGUAGES PREPEND browser.${engine}.every_transcript_ OUTPUT_VARIABLE every_language)
   # Started first, so that a run without CTest's record of earlier times (a
   # fresh clone, CI) does not end on them alone.
   set(long_cases browser.${engine}.random_day browser.${engine}.reload_every_transcript
-                 browser.${engine}.every_transcript ${every_language})
+                 browser.${engine}.transcripts)
   set_tests_properties(${long_cases} PROPERTIES TIMEOUT ${day_timeout} COST 300)
   # Every recorded day in one session, a few seconds each here.
   math(EXPR recorded_days_timeout "3600 * ${ROZBITEK_TIME_FACTOR}")

@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer, { TimeoutError } from 'puppeteer-core';
 import { CHROMIUM_FLAGS, DESKTOP, FIREFOX_LANGUAGES, PHONE, firefoxPrefs, firefoxProfile, readRequest } from './browser.mjs';
-import { focusedName, gameEnd, gameState, listen } from './in_page.mjs';
+import { focusedName, gameState, listen } from './in_page.mjs';
 
 const WAIT_MS = 60000;
 
@@ -270,36 +270,6 @@ const SCENARIOS = {
     await until(page, 'broughtBack');
     return { before, after: await page.evaluate(() => ({ screen: window.rozbitek.screen(),
       stale: Boolean(window.rozbitek.stale), statusLine: document.getElementById('status').textContent })) };
-  },
-
-  // {games}: games piped in turn, each into a page of its own in the one
-  // browser, and the file "Zapisz" saves at its end
-  async every_transcript(browser, request) {
-    const played = [];
-    for (const replies of request.games) {
-      const [page] = await open(browser, request);
-      await feedAll(page, replies);
-      await until(page, 'ended');
-      played.push({ ...(await page.evaluate(gameEnd)), saved: await saved(page, request), pageErrors: page.errors });
-      await page.close();
-    }
-    return { played };
-  },
-
-  // {games}: several such games in turn, "Nowa gra" tapped between
-  async phone_every_transcript(browser, request) {
-    const [page] = await open(browser, request);
-    const played = [];
-    for (const [at, replies] of request.games.entries()) {
-      if (at > 0) {
-        await tapOrClick(page, request, '#new-game');
-        await until(page, 'newGameWaits');
-      }
-      await feedAll(page, replies);
-      await until(page, 'ended');
-      played.push(await page.evaluate(gameEnd));
-    }
-    return { played };
   },
 
   // {keys, again}: types key by key; with again, Enter after the end

@@ -7,7 +7,7 @@
 //
 // The engine is ROZBITEK_BROWSER ("chromium" or "firefox"), its program
 // ROZBITEK_BROWSER_EXECUTABLE; ROZBITEK_TIME_FACTOR stretches every wait.
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, unlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
@@ -48,6 +48,7 @@ export class Browsers {
   async close() {
     for (const launching of this.launched.values()) await (await launching).close().catch(() => {});
     this.launched.clear();
+    rmSync(this.downloads, { recursive: true, force: true });
   }
 }
 
@@ -93,7 +94,14 @@ export class Player {
     const reader = readerOf({ screen, fontSize, media });
     const browser = await browsers.for(reader);
     const context = await browser.createBrowserContext();
+    if (ENGINE === 'chromium') {
+      // Firefox is told where to save at launch (Browsers.for).
+      const session = await browser.target().createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: browsers.downloads,
+        browserContextId: context.id });
+    }
     const player = new Player(context, site, { path, screen, fontSize, media, asks, storageRefused });
+    player.downloads = browsers.downloads;
     await player.openPage();
     return player;
   }
@@ -218,6 +226,37 @@ export class Player {
   // The settings panel's SELECT set to VALUE, as a player chooses in it.
   async choose(select, value) {
     await this.page.select(select, value);
+  }
+
+  // TEXT (Latin-1, a character a byte) handed to the game as a pipe hands a
+  // program its input, then the end of it. A pipe is no player: it is the
+  // game's alone, handed over once the game reads it, as play_page.py hands it.
+  async pipe(text) {
+    await this.page.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
+    await this.page.evaluate((bytes) => {
+      window.rozbitek.feed(bytes);
+      window.rozbitek.end();
+    }, [...Buffer.from(text, 'latin1')]);
+  }
+
+  // "Zapisz" pressed, and the file the browser saved, once written whole, as
+  // Latin-1 text; taken away once read, as a second save may take its name.
+  async saved() {
+    const before = new Set(readdirSync(this.downloads));
+    await this.press('#save');
+    const deadline = Date.now() + WAIT_MS;
+    for (;;) {
+      const names = readdirSync(this.downloads);
+      const fresh = names.filter((name) => !before.has(name));
+      if (fresh.length === 1 && !names.some((name) => /\.(crdownload|part)$/.test(name))) {
+        const path = join(this.downloads, fresh[0]);
+        const text = readFileSync(path).toString('latin1');
+        unlinkSync(path);
+        return { name: fresh[0], text };
+      }
+      if (Date.now() > deadline) throw new Error(`"Zapisz" saved nothing: the folder holds ${names}`);
+      await pause(50);
+    }
   }
 
   // What the game wrote, as Latin-1 text (its bytes), and its exit status:

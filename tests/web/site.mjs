@@ -3,7 +3,7 @@
 // runs, with the controls only tests need (the network cut, a release
 // published) and the server's log of requests.
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
@@ -11,6 +11,10 @@ import { fileURLToPath } from 'node:url';
 // known as a test file is read, so that it can write a test for each.
 export const LANGUAGES = readFileSync(new URL('../../po/LINGUAS', import.meta.url), 'ascii').split('\n')
   .map((line) => line.trim()).filter((line) => line && !line.startsWith('#'));
+
+// The transcripts' names (tests/transcripts/NAME.in), known as LANGUAGES is.
+export const TRANSCRIPT_NAMES = readdirSync(new URL('../transcripts/', import.meta.url))
+  .filter((name) => name.endsWith('.in')).map((name) => name.slice(0, -3)).sort();
 
 const SERVER = fileURLToPath(new URL('./served_site.py', import.meta.url));
 const python = process.env.ROZBITEK_PYTHON || 'python3';

@@ -4,8 +4,7 @@
 usage: run_browser_case.py --list
        run_browser_case.py CASE SITE SESSION_SCRIPT BROWSER EXECUTABLE
 
-BROWSER is chromium or firefox. One case reloads every transcript after each
-of its replies. The other cases play as people do, and listen
+BROWSER is chromium or firefox. The cases play as people do, and listen
 as a screen reader does to what the page puts into its live regions: typed key by key;
 the keys under the game tapped on an emulated
 phone, clicked with a mouse, or activated in a screen reader's browse mode; axe-core's
@@ -30,9 +29,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 import catalogue  # noqa: E402
 
 SMALLEST_KEY_PX = 44
-# Every transcript reloaded after each reply: about a minute here, so ten
-# times that on a slow machine. CTest's limit for it is above this.
-RELOAD_EVERY_TRANSCRIPT_SECONDS = 600
 # 2, Enter, 1, Enter, then a 5 taken back with Backspace, 0, Enter.
 TYPED_KEYS = ["2", "Enter", "1", "Enter", "5", "Backspace", "0", "Enter"]
 TYPED_LINES = ["2", "1", "0"]
@@ -495,38 +491,6 @@ def repeat_answer(check, play_page):
     check.that(report["focusedAfterClick"] == "reply", f"after the click, {report['focusedAfterClick']} had the focus")
 
 
-def reply_lines(case):
-    """A transcript's replies as a player sends them: a line at a time, each with its
-    line end, the last as it stands."""
-    return [list(line) for line in case.replies.splitlines(keepends=True)]
-
-
-def reload_every_transcript(check, play_page):
-    """Every transcript, reloaded after each of its replies while its game goes on,
-    comes back exactly as it was, the log, the saved record and the game's bytes, with
-    nothing heard and no opening shown first; then it plays to its end as if never
-    interrupted, heard again."""
-    names = common.case_names()
-    report = play_page({"scenario": "reload_every_transcript", "games": [reply_lines(common.Case(name)) for name in names]},
-                       time_limit=RELOAD_EVERY_TRANSCRIPT_SECONDS)
-    check.that(not report["pageErrors"], f"the page threw: {report['pageErrors']}")
-    reloads = 0
-    for name, cuts in zip(names, report["games"]):
-        expected = common.Case(name).expected
-        for cut in cuts:
-            where = f"{name}, reloaded after reply {cut['cut']}"
-            for kept in ("screen", "record", "output"):
-                check.that(cut["after"][kept] == cut["before"][kept],
-                           f"{where}: the {kept} came back as {cut['after'][kept]!r}, not {cut['before'][kept]!r}")
-            check.that(cut["after"]["heard"] == 0, f"{where}: the game brought back was heard ({cut['after']['heard']})")
-            check.that(cut["after"]["openingInSight"] is False, f"{where}: the page showed the game's opening first")
-            check.same(expected, base64.b64decode(cut["ended"]["output"]), f"{where}: the game's bytes")
-            check.that(cut["ended"]["status"] == 0, f"{where}: the game ended with {cut['ended']['status']}")
-            check.that(cut["ended"]["heard"] > 0, f"{where}: nothing after the reload was heard")
-            reloads += 1
-    print(f"{reloads} reloads in {len(names)} transcripts")
-
-
 # What the page says when its game came, but not whole, as while a release is uploaded.
 NETWORK_LOST = "Nie udało się wczytać gry: sprawdź połączenie z siecią."
 RELEASE_UNDER_WAY = "Trwa publikowanie nowej wersji gry: spróbuj ponownie za chwilę."
@@ -670,7 +634,6 @@ CASES = {
     "random_day": random_day(DAY_SEED, DAY_RUNS, lambda days: 30 * days + 600),
     "random_day_long": random_day(None, None, lambda days: 30 * days + 3600),
     "recorded_days": every_recorded_day,
-    "reload_every_transcript": reload_every_transcript,
     "deploy_raced_by_half_file": deploy_raced(offline=False),
     "deploy_half_file_offline": deploy_raced(offline=True),
     "first_visit_during_upload": first_visit_during_upload,

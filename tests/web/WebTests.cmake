@@ -80,8 +80,7 @@ foreach(browser chromium firefox-esr)
   math(EXPR long_day_timeout "24 * 3600 * ${ROZBITEK_TIME_FACTOR}")
   # Started first, so that a run without CTest's record of earlier times (a
   # fresh clone, CI) does not end on them alone.
-  set(long_cases browser.${engine}.random_day browser.${engine}.reload_every_transcript
-                 browser.${engine}.transcripts)
+  set(long_cases browser.${engine}.random_day browser.${engine}.transcripts browser.${engine}.kept)
   set_tests_properties(${long_cases} PROPERTIES TIMEOUT ${day_timeout} COST 300)
   # Every recorded day in one session, a few seconds each here.
   math(EXPR recorded_days_timeout "3600 * ${ROZBITEK_TIME_FACTOR}")

@@ -202,18 +202,6 @@ async function feedOne(page, bytes) {
   await until(page, 'answered');
 }
 
-// What the page shows and keeps of the game, and what was heard from its log.
-function shownAndKept() {
-  return { screen: window.rozbitek.screen(), record: window.rozbitek.record(), output: window.rozbitek.output(),
-    heard: window.heard.filter((entry) => entry.region === 'log').length, status: window.rozbitek.status,
-    openingInSight: window.openingInSight };
-}
-
-async function reopened(page) {
-  await page.reload();
-  await until(page, 'reopened');
-}
-
 async function startAgain(page, request) {
   await tapOrClick(page, request, '#new-game');
   await until(page, 'newGameWaits');
@@ -490,33 +478,6 @@ const SCENARIOS = {
         styled: getComputedStyle(document.body).color === 'rgb(255, 0, 0)' };
     });
     return report;
-  },
-
-  // The kept game.
-  // {games}: each game (its replies, a line at a time) reloaded after each reply while it goes on,
-  // and then played to its end
-  async reload_every_transcript(browser, request) {
-    const [page] = await open(browser, request);
-    const games = [];
-    for (const replies of request.games) {
-      const cuts = [];
-      for (let cut = 1; cut < replies.length; cut++) {
-        await startAgain(page, request);
-        // The replies before the last one in one piece, so that the game kept
-        // holds more than one; the rest, after the reload, in one piece too.
-        if (cut > 1) await feedOne(page, replies.slice(0, cut - 1).flat());
-        await feedOne(page, replies[cut - 1]);
-        const before = await page.evaluate(shownAndKept);
-        if (before.status !== null) break;
-        await reopened(page);
-        const after = await page.evaluate(shownAndKept);
-        await feedAll(page, replies.slice(cut).flat());
-        await until(page, 'ended');
-        cuts.push({ cut, before, after, ended: await page.evaluate(shownAndKept) });
-      }
-      games.push(cuts);
-    }
-    return { games, pageErrors: page.errors };
   },
 
   // Releases and offline play.

@@ -231,12 +231,34 @@ export class Player {
   // TEXT (Latin-1, a character a byte) handed to the game as a pipe hands a
   // program its input, then the end of it. A pipe is no player: it is the
   // game's alone, handed over once the game reads it, as play_page.py hands it.
-  async pipe(text) {
-    await this.page.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
-    await this.page.evaluate((bytes) => {
+  // With {end: false}, the input goes on: the game is let read it all, until
+  // it waits again or has ended.
+  async pipe(text, { end = true } = {}) {
+    await this.reads();
+    await this.page.evaluate((bytes, ends) => {
       window.rozbitek.feed(bytes);
-      window.rozbitek.end();
-    }, [...Buffer.from(text, 'latin1')]);
+      if (ends) window.rozbitek.end();
+    }, [...Buffer.from(text, 'latin1')], end);
+    if (!end) {
+      await this.page.waitForFunction(() => window.rozbitek.waiting || window.rozbitek.status !== null,
+        { timeout: WAIT_MS });
+    }
+  }
+
+  // Until the game reads its input, as a program's pipe waits for it.
+  async reads() {
+    await this.page.waitForFunction(() => window.rozbitek && window.rozbitek.waiting, { timeout: WAIT_MS });
+  }
+
+  // What the page shows and keeps of the game, through its seam for tests:
+  // what it shows as a terminal would, the record "Zapisz" saves, the bytes
+  // the game wrote (base64) and its status; and, as the listener in the page
+  // heard, how much of the game a screen reader was told, and whether the
+  // game's opening came into sight as the page was read.
+  kept() {
+    return this.page.evaluate(() => ({ screen: window.rozbitek.screen(), record: window.rozbitek.record(),
+      output: window.rozbitek.output(), status: window.rozbitek.status,
+      heard: window.heard.filter((entry) => entry.region === 'log').length, openingInSight: window.openingInSight }));
   }
 
   // "Zapisz" pressed, and the file the browser saved, once written whole, as

@@ -95,18 +95,22 @@ function sessionStorageOrNull() {
   }
 }
 
-// The page loaded again by its own doing (RELOAD() says whether it is):
-// what the player sends until it goes is carried to the page that comes.
+// What the player sent that no game has taken yet goes with the tab to the
+// page that comes next, whoever reloads it: the player, or the page itself
+// (RELOAD() says whether it does), which carries what stands unsent in the
+// reply too; for a reload of the player's own, the browser keeps that or
+// clears it, as it does any field's. A page the browser keeps as it is, to
+// show again, keeps its own.
+let reloadingItself = false;
+window.addEventListener('pagehide', (event) => {
+  const storage = sessionStorageOrNull();
+  if (storage && !event.persisted) {
+    typedAhead.carry(storage, carriedKey, reloadingItself ? reply.value : '');
+  }
+});
 function reloadCarrying(reload) {
   const reloading = reload();
-  if (reloading) {
-    window.addEventListener('pagehide', () => {
-      const storage = sessionStorageOrNull();
-      if (storage) {
-        typedAhead.carry(storage, carriedKey, reply.value);
-      }
-    }, { once: true });
-  }
+  reloadingItself = reloadingItself || reloading;
   return reloading;
 }
 

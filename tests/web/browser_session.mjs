@@ -568,17 +568,24 @@ const SCENARIOS = {
     const first = { footer: await footerOf(page), screen: await page.evaluate(() => window.rozbitek.screen()) };
     await fetch(new URL('/__let_go', request.url));
     // The player comes back once the browser has kept the newest release:
-    // it serves this page.
-    await page.waitForFunction((release) => new Promise((resolve) => {
-      const worker = navigator.serviceWorker.controller;
-      if (!worker) {
-        resolve(false);
-        return;
-      }
-      const asked = new MessageChannel();
-      asked.port1.onmessage = (event) => resolve(String(event.data).endsWith(release));
-      worker.postMessage('release', [asked.port2]);
-    }), { timeout: WAIT_MS * 3, polling: 200 }, request.newest);
+    // it serves this page. Asked once, and again as each worker takes over,
+    // never over and over: each question is an event the serving worker must
+    // finish, and on a busy machine a stream of them keeps it from ever
+    // handing over to the release waiting behind it.
+    await page.evaluate((release, waitMs) => new Promise((resolve, reject) => {
+      const serves = () => {
+        const worker = navigator.serviceWorker.controller;
+        if (!worker) return;
+        const asked = new MessageChannel();
+        asked.port1.onmessage = (event) => {
+          if (String(event.data).endsWith(release)) resolve();
+        };
+        worker.postMessage('release', [asked.port2]);
+      };
+      navigator.serviceWorker.addEventListener('controllerchange', serves);
+      serves();
+      setTimeout(() => reject(new Error(`no worker served ${release} in ${waitMs} ms`)), waitMs);
+    }), request.newest, WAIT_MS * 3);
     await Promise.all([page.waitForNavigation(), page.click('#new-game')]);
     await until(page, 'reopened');
     return { first, footer: await footerOf(page) };
